@@ -1,0 +1,10 @@
+# Debian package of the installed tree (cpack -G DEB).
+set(CPACK_PACKAGE_NAME "keldo-converter")
+set(CPACK_PACKAGE_VENDOR "KELDO")
+set(CPACK_PACKAGE_CONTACT "KELDO Converter maintainers <keldo@localhost>")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION "science")
+set(CPACK_GENERATOR "DEB")
+include(CPack)

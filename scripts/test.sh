@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds every configuration and runs every test:
+#   1. ci        optimised build, warnings as errors: unit, end-to-end, GUI,
+#                Free Pascal and valgrind tests
+#   2. sanitize  the same tests under AddressSanitizer + UBSan
+#   3. ld64      the core's tests with a 64-bit long double
+#   4. fuzz      each libFuzzer target for a bounded time
+#   5. clang-tidy over the core
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+jobs=$(nproc)
+export CTEST_PARALLEL_LEVEL=$jobs
+export QT_QPA_PLATFORM=offscreen
+
+stage() { printf '\n==== %s ====\n' "$*"; }
+
+stage "ci build and tests"
+cmake --preset ci
+cmake --build --preset ci -j "$jobs"
+ctest --preset ci
+
+stage "sanitizer build and tests"
+cmake --preset sanitize
+cmake --build --preset sanitize -j "$jobs"
+ctest --preset sanitize
+
+stage "64-bit long double build and tests"
+cmake --preset ld64
+cmake --build --preset ld64 -j "$jobs"
+ctest --preset ld64
+
+if [ -x scripts/fuzz.sh ]; then
+  stage "bounded fuzzing"
+  scripts/fuzz.sh "${KELDO_FUZZ_SECONDS:-20}"
+fi
+
+if [ -x scripts/tidy.sh ]; then
+  stage "clang-tidy"
+  scripts/tidy.sh
+fi
+
+stage "all stages passed"

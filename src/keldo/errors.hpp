@@ -1,0 +1,76 @@
+// Failure kinds raised by the conversion core.
+//
+// Every failure carries one message text, which is exactly what the user is
+// shown (the window adds a full stop by its own rule). A failure may also
+// carry a location -- the coefficient file, record and field where it
+// happened -- for front ends that have no status line to show it; the message
+// text never includes it.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace keldo {
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message);
+
+  const std::string& Message() const noexcept { return message_; }
+  const char* what() const noexcept override { return message_.c_str(); }
+
+  // Where the failure happened, for example
+  // "lowprec/saturne.2004: record 17, cmy[3]"; empty when unknown.
+  const std::string& Location() const noexcept { return location_; }
+  void SetLocation(std::string location) { location_ = std::move(location); }
+
+ private:
+  std::string message_;
+  std::string location_;
+};
+
+// A number text that does not convert.
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A value too large for the precision it is stored in.
+class EOverflow : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// The message of the floating-point overflow failure.
+inline constexpr const char* kFloatingPointOverflow = "Floating point overflow";
+
+// An input/output failure with its error code. Codes 2 to 5, 32 and 112 are
+// the operating-system codes the user knows from the original platform; 100
+// to 106 are the input/output layer's own.
+class EInOutError : public Exception {
+ public:
+  explicit EInOutError(int error_code);
+
+  int ErrorCode() const noexcept { return error_code_; }
+
+  // "File not found" for 2, ..., "I/O error N" for any code not in the table.
+  static std::string MessageFor(int error_code);
+
+ private:
+  int error_code_;
+};
+
+// Error codes with a message of their own.
+namespace io_error {
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kInvalidFilename = 3;  // a directory on the path is missing
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kSharingViolation = 32;  // shown as "I/O error 32"
+inline constexpr int kReadBeyondEnd = 100;
+inline constexpr int kDiskFull = 101;  // the layer's own; the run reports 112
+inline constexpr int kInvalidNumericInput = 106;
+inline constexpr int kDiskFullSystem = 112;  // shown as "I/O error 112"
+}  // namespace io_error
+
+}  // namespace keldo
