@@ -1,0 +1,165 @@
+#include "keldo/coefficients/coefficient_file.hpp"
+
+#include <algorithm>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "keldo/coefficients/extract_words.hpp"
+#include "keldo/errors.hpp"
+#include "keldo/number/integer_text.hpp"
+#include "keldo/number/parse_real.hpp"
+
+namespace keldo {
+
+namespace {
+
+constexpr std::size_t kT0Offset = 20;
+constexpr std::size_t kFirstCoefficientOffset = 29;
+constexpr char kPoint = '.';
+
+// Runs `read` and, when it fails, marks the failure with `location`.
+template <typename Read>
+auto AtLocation(const std::string& location, Read read) {
+  try {
+    return read();
+  } catch (Exception& failure) {
+    failure.SetLocation(location);
+    throw;
+  }
+}
+
+std::string Indexed(const char* name, std::size_t index) {
+  return std::string(name) + "[" + std::to_string(index + 1) + "]";
+}
+
+double ToCheckedDouble(const ExtendedReal& value) {
+  bool overflow = false;
+  const double result = value.ToDouble(&overflow);
+  if (overflow) throw EOverflow(kFloatingPointOverflow);
+  return result;
+}
+
+void CheckSingle(const ExtendedReal& value) {
+  bool overflow = false;
+  static_cast<void>(value.ToSingle(&overflow));
+  if (overflow) throw EOverflow(kFloatingPointOverflow);
+}
+
+// An element field holding a NUL byte is rejected whole: the parse would
+// judge only the part before the NUL, and the unit would then carry the
+// NUL byte itself.
+void RejectNul(std::string_view field) {
+  if (field.find('\0') != std::string_view::npos) {
+    throw EConvertError("'" + std::string(field) + "' is not a valid floating point value");
+  }
+}
+
+void CheckCoefficient(CoefficientText& field) {
+  const std::string_view text = TextOf(field);
+  RejectNul(text);
+  const std::size_t d = text.find('D');
+  if (d != std::string_view::npos) field[d] = 'E';
+  CheckSingle(ParseReal(TextOf(field), kPoint));
+}
+
+}  // namespace
+
+CoefficientFile::CoefficientFile(std::unique_ptr<InputFile> input, std::string path)
+    : input_(std::move(input)), path_(std::move(path)) {}
+
+void CoefficientFile::ReadRecord() {
+  if (input_->Read(std::span<char>(record_)) != RecordSize) {
+    throw EInOutError(io_error::kReadBeyondEnd);
+  }
+}
+
+CoefficientFile OpenCoefficientFile(FileSystem& files, const std::string& path) {
+  return AtLocation(path, [&] { return CoefficientFile(files.OpenForReading(path), path); });
+}
+
+CoefficientHeader ReadCoefficientHeader(CoefficientFile& file, int satellite_count) {
+  // The field being decoded, named in the location only when it fails.
+  std::string field;
+  try {
+    file.ReadRecord();
+    const std::string_view text(file.record_.data(), RecordSize);
+    const auto k = static_cast<std::size_t>(satellite_count);
+    auto word = [&](std::size_t m) { return ExtractWords(text, "", static_cast<int>(m), 1); };
+    auto real = [&](std::size_t m) { return ToCheckedDouble(ParseReal(word(m), kPoint)); };
+
+    CoefficientHeader header;
+    for (std::size_t i = 0; i < k; ++i) {
+      field = Indexed("idn", i);
+      header.idn[i] = ParseInteger(word(i + 3));
+    }
+    for (std::size_t i = 0; i < k; ++i) {
+      field = Indexed("freq", i);
+      header.freq[i] = real(k + 3 + i);
+    }
+    for (std::size_t i = 0; i < k; ++i) {
+      field = Indexed("dellt", i);
+      header.dellt[i] = real(2 * k + 3 + i);
+    }
+    field = "ienrf";
+    header.ienrf = ParseInteger(word(3 * k + 3));
+    field = "djori";
+    header.djori = real(3 * k + 4);
+    return header;
+  } catch (Exception& failure) {
+    failure.SetLocation(file.Path() + ": header" + (field.empty() ? "" : ", " + field));
+    throw;
+  }
+}
+
+ElementRecord ReadElementRecord(CoefficientFile& file) {
+  const int number = ++file.element_records_read_;
+  // The field being checked, named in the location only when it fails.
+  const char* group_name = nullptr;
+  std::size_t index = 0;
+  try {
+    file.ReadRecord();
+    ElementRecord element;
+    const char* bytes = file.record_.data();
+    std::copy_n(bytes + kT0Offset, kT0Width, element.t0.begin());
+    group_name = "t0";
+    RejectNul(TextOf(element.t0));
+    static_cast<void>(ToCheckedDouble(ParseReal(TextOf(element.t0), kPoint)));
+
+    std::size_t offset = kFirstCoefficientOffset;
+    auto check_group = [&](const char* name, std::span<CoefficientText> group) {
+      group_name = name;
+      for (index = 0; index < group.size(); ++index, offset += kCoefficientWidth) {
+        std::copy_n(bytes + offset, kCoefficientWidth, group[index].begin());
+        CheckCoefficient(group[index]);
+      }
+    };
+    check_group("cmx", element.cmx);
+    check_group("cfx", element.cfx);
+    check_group("cmy", element.cmy);
+    check_group("cfy", element.cfy);
+    return element;
+  } catch (Exception& failure) {
+    std::string location = file.Path() + ": record " + std::to_string(number);
+    if (group_name != nullptr) {
+      location += ", ";
+      location += std::string_view(group_name) == "t0" ? std::string("t0")
+                                                        : Indexed(group_name, index);
+    }
+    failure.SetLocation(std::move(location));
+    throw;
+  }
+}
+
+bool CoefficientFileAtEnd(CoefficientFile& file) {
+  return AtLocation(file.Path(), [&] {
+    const std::uint64_t size = file.input_->Size();
+    return file.input_->Position() >= size;
+  });
+}
+
+void CloseCoefficientFile(CoefficientFile& file) {
+  AtLocation(file.Path(), [&] { file.input_->Close(); });
+}
+
+}  // namespace keldo

@@ -1,0 +1,68 @@
+// CoefficientFile and its reader: one coefficient file of fixed 370-byte
+// records, a header record then one or more element records.
+//
+// Calling order: OpenCoefficientFile; ReadCoefficientHeader once; then
+// ReadElementRecord until CoefficientFileAtEnd answers true;
+// CloseCoefficientFile. Every number text met is checked by converting it.
+//
+// Failures are keldo::Exception kinds with the messages the user knows; each
+// carries as its location the path and, where one is known, the record and
+// field, e.g. "lowprec/saturne.2004: record 17, cmy[3]" or
+// "lowprec/mars.1997: header, freq[2]". A file that ends inside a record,
+// or holds no element record, fails with "Read beyond end of file" rather
+// than decoding bytes that are not there.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "keldo/coefficients/coefficient_header.hpp"
+#include "keldo/coefficients/element_record.hpp"
+#include "keldo/io/file_system.hpp"
+
+namespace keldo {
+
+inline constexpr std::size_t RecordSize = 370;
+
+class CoefficientFile {
+ public:
+  CoefficientFile(std::unique_ptr<InputFile> input, std::string path);
+
+  const std::string& Path() const noexcept { return path_; }
+  // Element records read so far; the number of the one being read, from 1.
+  int ElementRecordsRead() const noexcept { return element_records_read_; }
+
+ private:
+  friend CoefficientHeader ReadCoefficientHeader(CoefficientFile&, int);
+  friend ElementRecord ReadElementRecord(CoefficientFile&);
+  friend bool CoefficientFileAtEnd(CoefficientFile&);
+  friend void CloseCoefficientFile(CoefficientFile&);
+
+  // Reads the next whole record into record_.
+  void ReadRecord();
+
+  std::unique_ptr<InputFile> input_;
+  std::string path_;
+  std::array<char, RecordSize> record_{};
+  int element_records_read_ = 0;
+};
+
+// Opens the existing file at `path` (relative to the root of `files`) for
+// reading only, positioned at byte 0.
+CoefficientFile OpenCoefficientFile(FileSystem& files, const std::string& path);
+
+// Reads the first record as a header with `satellite_count` (K, 1 to 8)
+// satellites.
+CoefficientHeader ReadCoefficientHeader(CoefficientFile& file, int satellite_count);
+
+ElementRecord ReadElementRecord(CoefficientFile& file);
+
+// True when the read position has reached the file's size; no side effect.
+bool CoefficientFileAtEnd(CoefficientFile& file);
+
+// Releases the file. Destroying an open CoefficientFile releases it too.
+void CloseCoefficientFile(CoefficientFile& file);
+
+}  // namespace keldo

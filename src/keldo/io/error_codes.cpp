@@ -1,0 +1,46 @@
+#include "keldo/io/error_codes.hpp"
+
+#include <cerrno>
+
+namespace keldo {
+
+namespace {
+
+struct ErrnoRow {
+  int errno_value;
+  int code;
+};
+
+// Each row maps a Linux error to the code the original tool showed for the
+// same condition, so a user sees the same message on either system.
+constexpr ErrnoRow kErrnoTable[] = {
+    {ENOENT, io_error::kFileNotFound},        // the file does not exist
+    {ENOTDIR, io_error::kInvalidFilename},    // a path component is no directory
+    {EMFILE, io_error::kTooManyOpenFiles},    // the process is out of descriptors
+    {ENFILE, io_error::kTooManyOpenFiles},    // the system is out of descriptors
+    {EACCES, io_error::kAccessDenied},        // permission refused
+    {EPERM, io_error::kAccessDenied},         // operation refused (e.g. immutable)
+    {EROFS, io_error::kAccessDenied},         // read-only medium
+    {EISDIR, io_error::kAccessDenied},        // a directory where a file belongs
+    {ETXTBSY, io_error::kSharingViolation},   // in use, not shared for writing
+    {EBUSY, io_error::kSharingViolation},     // in use by the system
+    {ENOSPC, io_error::kDiskFullSystem},      // no space left on the device
+    {EDQUOT, io_error::kDiskFullSystem},      // quota exhausted: full for this user
+    {EIO, kDeviceIoError},                    // the device failed the transfer
+};
+
+}  // namespace
+
+int ErrorCodeForErrno(int errno_value, bool parent_missing) noexcept {
+  if (errno_value == ENOENT && parent_missing) return io_error::kInvalidFilename;
+  for (const ErrnoRow& row : kErrnoTable) {
+    if (row.errno_value == errno_value) return row.code;
+  }
+  return errno_value;  // shown as "I/O error N"
+}
+
+void ThrowForErrno(int errno_value, bool parent_missing) {
+  throw EInOutError(ErrorCodeForErrno(errno_value, parent_missing));
+}
+
+}  // namespace keldo

@@ -1,0 +1,95 @@
+#include "keldo/run/conversion_run.hpp"
+
+#include <string>
+
+#include "keldo/coefficients/coefficient_file.hpp"
+#include "keldo/io/posix_file_system.hpp"
+#include "keldo/number/integer_text.hpp"
+#include "keldo/run/pending_unit.hpp"
+#include "keldo/run/planet_table.hpp"
+#include "keldo/run/unit_text.hpp"
+
+namespace keldo {
+
+namespace {
+
+void ShowStatus(const StatusOperations& status, const std::string& text, bool repaint) {
+  if (status.set_status_text) status.set_status_text(text);
+  if (repaint && status.repaint_now) status.repaint_now();
+}
+
+}  // namespace
+
+void ConversionRun(PrecisionModel model, const StatusOperations& status,
+                   FileSystem& files) {
+  const std::int32_t first_year = FirstYear(model);
+  const std::string directory(InputDirectory(model));
+
+  // Both units are claimed before any input is opened, so a unit that may
+  // not be replaced fails the run before its first status text.
+  PendingUnit ixsat(files, "ixsat.pas");
+  PendingUnit elsat(files, "elsat.pas");
+
+  // One line buffer, reused for every line.
+  std::string line;
+  AppendIxsatPreamble(line, model);
+  ixsat.Write(line);
+  line.clear();
+  AppendElsatPreamble(line, model);
+  elsat.Write(line);
+
+  std::int32_t element_counter = 0;
+  for (int planet_number = 1; planet_number <= static_cast<int>(PlanetTable.size());
+       ++planet_number) {
+    const Planet& planet = PlanetTable[static_cast<std::size_t>(planet_number - 1)];
+    ixsat.Write("(\r\n");
+    for (std::int32_t year = first_year; year <= kLastYear; ++year) {
+      const std::string year_text = FormatInteger(year);
+      ShowStatus(status, "Processing file: " + std::string(planet.base_name) + " " + year_text,
+                 /*repaint=*/true);
+      const std::string file_name = std::string(planet.base_name) + "." + year_text;
+
+      CoefficientFile file = OpenCoefficientFile(files, directory + "/" + file_name);
+      IndexRecord index{ReadCoefficientHeader(file, planet.satellite_count),
+                        element_counter};
+
+      line.clear();
+      AppendFileCommentLine(line, file_name);
+      const std::size_t comment_length = line.size();
+      AppendIndexLine(line, index, IndexTerminator(planet_number, year));
+      ixsat.Write(line);
+      elsat.Write(std::string_view(line).substr(0, comment_length));
+
+      // The end is tested only after a record: every file holds one at least.
+      bool at_end = false;
+      do {
+        ++element_counter;
+        const ElementRecord element = ReadElementRecord(file);
+        // Asked once per record, so the terminator and the loop agree even
+        // if the file grows meanwhile.
+        at_end = CoefficientFileAtEnd(file);
+        line.clear();
+        AppendElementLine(line, element, ElementTerminator(at_end, planet_number, year));
+        elsat.Write(line);
+      } while (!at_end);
+      CloseCoefficientFile(file);
+    }
+  }
+
+  line.clear();
+  AppendIxsatClosing(line);
+  ixsat.Write(line);
+  line.clear();
+  AppendElsatClosing(line, element_counter);
+  elsat.Write(line);
+  ReplaceUnitPair(ixsat, elsat);
+
+  ShowStatus(status, "Processing Complete...", /*repaint=*/false);
+}
+
+void ConversionRun(PrecisionModel model, const StatusOperations& status) {
+  PosixFileSystem files(".");
+  ConversionRun(model, status, files);
+}
+
+}  // namespace keldo
