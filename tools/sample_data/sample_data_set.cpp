@@ -9,32 +9,22 @@
 #include <string>
 #include <string_view>
 
+#include "keldo/run/planet_table.hpp"
 #include "split_mix64.hpp"
 
 namespace keldo::sample {
 namespace {
 
 constexpr std::size_t kRecordSize = 370;
-constexpr int kLastYear = 2020;
-
-struct SamplePlanet {
-  std::string_view base_name;
-  int satellite_count;
-};
-
-// The planets in reading order; the planet number is the index plus one.
-constexpr std::array<SamplePlanet, 4> kPlanets{{
-    {"mars", 2}, {"jupiter", 4}, {"saturne", 8}, {"uranus", 5}}};
-
 struct ModelLayout {
   std::string_view directory;
   int first_year;
   std::uint64_t natural_records;  // element records in all, at multiplier 1
 };
 
+// The natural totals are the bounds the units declare for `elem`.
 ModelLayout LayoutOf(PrecisionModel model) {
-  return model == PrecisionModel::High ? ModelLayout{"higprec", 1995, 21058}
-                                       : ModelLayout{"lowprec", 1997, 6456};
+  return {InputDirectory(model), FirstYear(model), static_cast<std::uint64_t>(ElemBound(model))};
 }
 
 // Julian day of 1 January, 0h, of `year` (Gregorian), in tenths of a day:
@@ -60,20 +50,22 @@ std::string TenThousandthsText(std::int64_t value) {
 
 // A 17-byte coefficient field such as " 0.9376512004E+04" or
 // "-0.2500000000D-03": sign or blank, ten significant digits, the exponent
-// letter, a signed two-digit exponent.
-std::string CoefficientField(bool negative, std::uint64_t mantissa, char letter, int exponent) {
-  std::string digits = std::to_string(mantissa);
-  digits.insert(0, 10 - digits.size(), '0');
+// letter, a signed two-digit exponent. Built in place: the generator writes
+// hundreds of thousands of them.
+std::string_view CoefficientField(std::array<char, 17>& field, bool negative,
+                                  std::uint64_t mantissa, char letter, int exponent) {
+  field[0] = negative ? '-' : ' ';
+  field[1] = '0';
+  field[2] = '.';
+  for (std::size_t i = 12; i >= 3; --i, mantissa /= 10U) {
+    field[i] = static_cast<char>('0' + mantissa % 10U);
+  }
   const int magnitude = exponent < 0 ? -exponent : exponent;
-  std::string field;
-  field += negative ? '-' : ' ';
-  field += "0.";
-  field += digits;
-  field += letter;
-  field += exponent < 0 ? '-' : '+';
-  field += static_cast<char>('0' + magnitude / 10);
-  field += static_cast<char>('0' + magnitude % 10);
-  return field;
+  field[13] = letter;
+  field[14] = exponent < 0 ? '-' : '+';
+  field[15] = static_cast<char>('0' + magnitude / 10);
+  field[16] = static_cast<char>('0' + magnitude % 10);
+  return {field.data(), field.size()};
 }
 
 // A ten-digit mantissa with a non-zero first digit.
@@ -104,7 +96,7 @@ SatelliteConstants ConstantsOf(std::uint64_t set_number, int planet_number, int 
 
 std::string HeaderRecord(std::uint64_t set_number, int planet_number, int year,
                          std::int64_t element_records, SplitMix64& random) {
-  const int count = kPlanets[static_cast<std::size_t>(planet_number - 1)].satellite_count;
+  const int count = PlanetTable[static_cast<std::size_t>(planet_number - 1)].satellite_count;
   std::array<SatelliteConstants, 8> satellites{};
   for (int s = 1; s <= count; ++s) {
     satellites[static_cast<std::size_t>(s - 1)] = ConstantsOf(set_number, planet_number, s, count);
@@ -116,8 +108,10 @@ std::string HeaderRecord(std::uint64_t set_number, int planet_number, int year,
   for (int s = 0; s < count; ++s) {
     const SatelliteConstants& c = satellites[static_cast<std::size_t>(s)];
     const std::uint64_t drift = random.Below(1000U);
-    text += " " + CoefficientField(false, c.frequency_mantissa + drift, 'E', c.frequency_exponent)
-                      .substr(1);
+    std::array<char, 17> field{};
+    text += ' ';
+    text += CoefficientField(field, false, c.frequency_mantissa + drift, 'E', c.frequency_exponent)
+                .substr(1);
   }
   for (int s = 0; s < count; ++s) {
     text += " " + TenThousandthsText(satellites[static_cast<std::size_t>(s)].interval_ten_thousandths);
@@ -154,14 +148,15 @@ void AppendElementRecord(std::string& out, std::string_view file_name, std::int6
   // 1E+04 down, periodic terms from about 1E-01 down.
   constexpr std::array<int, 4> kGroupSizes{6, 4, 6, 4};
   constexpr std::array<int, 4> kGroupTop{4, -1, 4, -1};
+  std::array<char, 17> field{};
   for (std::size_t group = 0; group < kGroupSizes.size(); ++group) {
     for (int order = 0; order < kGroupSizes[group]; ++order) {
       const bool zero = random.Below(40U) == 0;
       const bool negative = !zero && random.Below(2U) == 0;
       const char letter = random.Below(2U) == 0 ? 'E' : 'D';
       const int exponent = TermExponent(kGroupTop[group], order, random);
-      out += zero ? CoefficientField(false, 0, letter, 0)
-                  : CoefficientField(negative, Mantissa(random), letter, exponent);
+      out += zero ? CoefficientField(field, false, 0, letter, 0)
+                  : CoefficientField(field, negative, Mantissa(random), letter, exponent);
     }
   }
   out += '\n';
@@ -179,12 +174,12 @@ std::int64_t RecordsOfFile(const ModelLayout& layout, const SampleOptions& optio
   const auto years = static_cast<std::uint64_t>(kLastYear - layout.first_year + 1);
   std::uint64_t weight_before = 0;
   for (int p = 0; p < planet_index; ++p) {
-    weight_before += years * static_cast<std::uint64_t>(kPlanets[static_cast<std::size_t>(p)].satellite_count);
+    weight_before += years * static_cast<std::uint64_t>(PlanetTable[static_cast<std::size_t>(p)].satellite_count);
   }
-  const auto count = static_cast<std::uint64_t>(kPlanets[static_cast<std::size_t>(planet_index)].satellite_count);
+  const auto count = static_cast<std::uint64_t>(PlanetTable[static_cast<std::size_t>(planet_index)].satellite_count);
   weight_before += static_cast<std::uint64_t>(year - layout.first_year) * count;
   std::uint64_t total_weight = 0;
-  for (const SamplePlanet& planet : kPlanets) {
+  for (const Planet& planet : PlanetTable) {
     total_weight += years * static_cast<std::uint64_t>(planet.satellite_count);
   }
   const std::uint64_t total = layout.natural_records * static_cast<std::uint64_t>(options.records_multiplier);
@@ -227,10 +222,10 @@ void WriteSampleModel(const std::filesystem::path& dir, PrecisionModel model,
 
   const std::uint64_t model_code = model == PrecisionModel::High ? 0xA5U : 0x5AU;
   std::string bytes;
-  for (int p = 0; p < static_cast<int>(kPlanets.size()); ++p) {
+  for (int p = 0; p < static_cast<int>(PlanetTable.size()); ++p) {
     for (int year = layout.first_year; year <= kLastYear; ++year) {
       const std::string file_name =
-          std::string(kPlanets[static_cast<std::size_t>(p)].base_name) + "." + std::to_string(year);
+          std::string(PlanetTable[static_cast<std::size_t>(p)].base_name) + "." + std::to_string(year);
       SplitMix64 random(options.set_number ^ (model_code << 56U) ^
                         (static_cast<std::uint64_t>(p + 1) << 40U) ^
                         (static_cast<std::uint64_t>(year) << 16U));
