@@ -1,0 +1,89 @@
+// tavrune-convert: the command-line companion of the KELDO Converter window.
+// One conversion run over a directory, its status texts on standard error,
+// and any failure as "tavrune-convert: [LOCATION: ]MESSAGE" with the
+// window's full-stop rule. Exit status: 0 converted, 1 failed, 2 wrong
+// arguments. No exception leaves main.
+#include <exception>
+#include <iostream>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "command_line.hpp"
+#include "keldo/errors.hpp"
+#include "keldo/failure_text.hpp"
+#include "keldo/io/posix_file_system.hpp"
+#include "keldo/run/conversion_run.hpp"
+
+namespace {
+
+constexpr std::string_view kProgram = "tavrune-convert";
+
+void ReportFailure(const std::string& location, std::string_view message) {
+  std::string line = std::string(kProgram) + ": ";
+  if (!location.empty()) line += location + ": ";
+  line += keldo::FailureDisplayText(message);
+  line += '\n';
+  std::cerr << line << std::flush;
+}
+
+int Convert(const keldo::cli::CommandLine& command) {
+  keldo::StatusOperations status;
+  if (!command.quiet) {
+    status.set_status_text = [](const std::string& text) { std::cerr << text << '\n' << std::flush; };
+  }
+  // A terminal needs no forced repaint: each line is out once it is written.
+  status.repaint_now = [] {};
+
+  std::optional<keldo::PosixFileSystem> files;
+  try {
+    files.emplace(command.directory);
+  } catch (keldo::Exception& failure) {
+    // The directory itself is the place of this failure.
+    if (failure.Location().empty()) failure.SetLocation(command.directory);
+    throw;
+  }
+  keldo::ConversionRun(command.model, status, *files);
+  return 0;
+}
+
+int Run(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  keldo::cli::CommandLine command;
+  try {
+    command = keldo::cli::ParseCommandLine(arguments);
+  } catch (const keldo::cli::UsageError& error) {
+    std::cerr << kProgram << ": " << error.what() << "\nTry '" << kProgram << " --help'.\n";
+    return 2;
+  }
+  switch (command.action) {
+    case keldo::cli::CommandLine::Action::ShowHelp:
+      std::cout << keldo::cli::UsageText() << std::flush;
+      return std::cout ? 0 : 1;
+    case keldo::cli::CommandLine::Action::ShowVersion:
+      std::cout << kProgram << ' ' << KELDO_VERSION << '\n' << std::flush;
+      return std::cout ? 0 : 1;
+    case keldo::cli::CommandLine::Action::Convert:
+      break;
+  }
+  return Convert(command);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const keldo::Exception& failure) {
+    ReportFailure(failure.Location(), failure.Message());
+  } catch (const std::bad_alloc&) {
+    ReportFailure({}, "Out of memory");
+  } catch (const std::exception& failure) {
+    ReportFailure({}, failure.what());
+  } catch (...) {
+    ReportFailure({}, "Unknown failure");
+  }
+  return 1;
+}
