@@ -63,14 +63,15 @@ for target in "${targets[@]}"; do
   status=0
   wait "${pids[$target]}" || status=$?
   log="$build/logs/$target.log"
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-  last=$(grep -E '^#[0-9]+' "$log" | tail -n 1 | sed -E 's/^(#[0-9]+)[[:space:]]+[A-Z]+[[:space:]]+/\1 /')
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1 || true)
+  last=$(grep -E '^#[0-9]+' "$log" | tail -n 1 | sed -E 's/^(#[0-9]+)[[:space:]]+[A-Z]+[[:space:]]+/\1 /' || true)
   if [ "$status" -eq 0 ]; then
     printf 'fuzz %-26s ok      runs %-10s %s\n' "$target" "${runs:-?}" "${last%%exec/s*}"
   else
     failed=1
     printf 'fuzz %-26s FAILED  (exit %d), see %s\n' "$target" "$status" "$log"
-    grep -E 'ERROR|SUMMARY|property|Test unit written' "$log" | head -n 8 | sed 's/^/    /'
+    grep -E -A1 'ERROR|SUMMARY|property failed|Test unit written' "$log" | head -n 12 |
+      sed 's/^/    /' || true
   fi
 done
 exit "$failed"
