@@ -1,0 +1,112 @@
+#include "gui/forms/application.hpp"
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QMessageBox>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QWidget>
+#include <new>
+
+#include "gui/forms/application_title.hpp"
+#include "gui/forms/display_text.hpp"
+#include "keldo/errors.hpp"
+#include "keldo/failure_text.hpp"
+
+namespace keldo::forms {
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// Free fonts of about the same shape, in order of preference, for the
+// designs' "MS Sans Serif", which free systems do not have.
+void SubstituteDesignFonts() {
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                             {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                              QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
+}
+
+// The stored designs are laid out for the classic look, in which a group
+// box's caption stands on its frame line; the toolkit's "Windows" style
+// draws that look. A style the user asks for by QT_STYLE_OVERRIDE wins.
+void UseDesignStyle() {
+  if (qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE")) return;
+  if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
+    QApplication::setStyle(style);
+  }
+}
+
+}  // namespace
+
+TApplication::TApplication()
+    : title_(ApplicationTitle(QCoreApplication::applicationFilePath())) {
+  SubstituteDesignFonts();
+  UseDesignStyle();
+  const QDir icon_images(QStringLiteral(":/icons/MAINICON"));
+  for (const QString& image : icon_images.entryList(QDir::Files)) {
+    icon_.addFile(icon_images.filePath(image));
+  }
+  if (!icon_.isNull()) QApplication::setWindowIcon(icon_);
+  Application = this;
+}
+
+TApplication::~TApplication() {
+  forms_.clear();
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::Adopt(std::unique_ptr<QWidget> form) { forms_.push_back(std::move(form)); }
+
+int TApplication::Run() {
+  QWidget* main_form = MainForm();
+  if (main_form == nullptr) return 0;
+  // The main form is the program's only window: closing it ends the loop.
+  main_form->show();
+  return QApplication::exec();
+}
+
+std::string FailureMessage(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const Exception& exception) {
+    return exception.Message();
+  } catch (const std::bad_alloc&) {
+    return "Out of memory";
+  } catch (const std::exception& exception) {
+    return exception.what();
+  } catch (...) {
+    return "Unknown failure";
+  }
+}
+
+void TApplication::ShowException(const std::string& message) {
+  QMessageBox box(QMessageBox::Critical, title_, DisplayText(FailureDisplayText(message)),
+                  QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.exec();
+}
+
+void TApplication::HandleException(std::exception_ptr failure) noexcept {
+  try {
+    ShowException(FailureMessage(failure));
+  } catch (...) {
+    // Showing the failure failed as well (out of memory); there is nowhere
+    // left to report it, and the event loop must go on.
+  }
+}
+
+void DispatchEvent(const std::function<void()>& handler) noexcept {
+  std::exception_ptr failure;
+  try {
+    handler();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure != nullptr && Application != nullptr) Application->HandleException(failure);
+}
+
+}  // namespace keldo::forms

@@ -1,0 +1,87 @@
+// TApplication: the application object of a forms program -- its title,
+// icon, main form, event loop and the default failure display.
+//
+// A program makes one QApplication, then one TApplication (which becomes
+// `Application`), creates its forms and calls Run():
+//
+//   QApplication toolkit(argc, argv);
+//   keldo::forms::TApplication application;
+//   application.CreateForm(Form1);
+//   return application.Run();
+//
+// The title comes from the executable's name (ApplicationTitle), once, at
+// construction; it is the caption of every failure message box. The first
+// form created is the main form; closing it ends the event loop.
+//
+// Failures never cross the toolkit's event loop: every event handler runs
+// through DispatchEvent, which catches whatever leaves it and hands it to
+// HandleException, whose message box shows the failure's message with a full
+// stop added by FailureDisplayText.
+#pragma once
+
+#include <QIcon>
+#include <QString>
+#include <QWidget>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace keldo::forms {
+
+class TApplication {
+ public:
+  // Needs the QApplication to exist. Derives the title, loads the icon from
+  // the images in the resource folder ":/icons/MAINICON" (when the program
+  // carries one) as the icon of every window, and makes this object
+  // `Application`.
+  TApplication();
+  ~TApplication();
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+
+  const QString& Title() const noexcept { return title_; }
+  const QIcon& Icon() const noexcept { return icon_; }
+
+  // Creates a form of type Form into `reference`; the first becomes the
+  // main form. The form is owned by this object.
+  template <class Form>
+  void CreateForm(Form*& reference) {
+    auto form = std::make_unique<Form>();
+    reference = form.get();
+    Adopt(std::move(form));
+  }
+  QWidget* MainForm() const noexcept { return forms_.empty() ? nullptr : forms_.front().get(); }
+
+  // Shows the main form and runs the event loop until it is closed; returns
+  // the process's exit code.
+  int Run();
+
+  // The default failure display for a failure that left an event handler:
+  // a modal message box with the message, the title as its caption, one OK
+  // button and the stop icon. Returns when the user has closed it.
+  void HandleException(std::exception_ptr failure) noexcept;
+  void ShowException(const std::string& message);
+
+ private:
+  void Adopt(std::unique_ptr<QWidget> form);
+
+  QString title_;
+  QIcon icon_;
+  std::vector<std::unique_ptr<QWidget>> forms_;
+};
+
+// The application object; null before a TApplication exists.
+extern TApplication* Application;
+
+// The message text of a failure: its own for keldo::Exception and
+// std::exception, the toolkit's for running out of memory.
+std::string FailureMessage(std::exception_ptr failure);
+
+// Runs an event handler; a failure that leaves it goes to
+// Application->HandleException and goes no further.
+void DispatchEvent(const std::function<void()>& handler) noexcept;
+
+}  // namespace keldo::forms

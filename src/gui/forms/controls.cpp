@@ -1,0 +1,61 @@
+#include "gui/forms/controls.hpp"
+
+#include <QKeyEvent>
+
+#include "gui/forms/application.hpp"
+
+namespace keldo::forms {
+
+TButton::TButton(QWidget* parent) : QPushButton(parent) {
+  setAutoDefault(false);
+  setDefault(false);
+  setFocusPolicy(Qt::StrongFocus);
+  connect(this, &QPushButton::clicked, this, &TButton::RaiseClick);
+}
+
+void TButton::keyPressEvent(QKeyEvent* event) {
+  // Outside a dialog the toolkit's button ignores Enter; a focused button
+  // here is clicked by it.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      event->modifiers() == Qt::NoModifier) {
+    if (!event->isAutoRepeat()) click();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
+}
+
+void TButton::RaiseClick() {
+  if (!OnClick) return;
+  DispatchEvent([this] { OnClick(this); });
+}
+
+TPanel::TPanel(QWidget* parent) : QFrame(parent) {
+  setFocusPolicy(Qt::NoFocus);
+}
+
+TGroupBox::TGroupBox(QWidget* parent) : QGroupBox(parent) {
+  setFocusPolicy(Qt::NoFocus);
+}
+
+TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent) {
+  setFocusPolicy(Qt::NoFocus);
+}
+
+TLabel::TLabel(QWidget* parent) : QLabel(parent) {
+  setTextFormat(Qt::PlainText);
+  setWordWrap(false);
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+TRadioButton::TRadioButton(QWidget* parent) : QRadioButton(parent) {
+  setAutoExclusive(true);
+  UpdateTabStop(isChecked());
+  connect(this, &QAbstractButton::toggled, this, &TRadioButton::UpdateTabStop);
+}
+
+void TRadioButton::UpdateTabStop(bool checked) {
+  // A click still focuses an unselected button; only Tab passes it by.
+  setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+}  // namespace keldo::forms

@@ -1,0 +1,70 @@
+// TForm: a top-level window built from a stored design (a Qt Designer file).
+//
+// A derived form puts its design on ClientArea() with the generated
+// setupUi() and then calls AdoptDesign(), which takes over what the design
+// stores for the window itself, as dynamic properties and settings of the
+// design's top-level widget:
+// - its window title: the form's caption;
+// - "Left", "Top": the window's position on the screen, frame included,
+//   kept as stored (the form is neither centred nor cascaded);
+// - its size: the window's outer size, frame included where the window
+//   system reports its frame (otherwise the client size);
+// - its font in points, turned into a pixel height at "PixelsPerInch";
+//   "PixelsPerInch" and "TextHeight" drive the display scaling rule
+//   (ScaleForDisplay);
+// - "OnClick" on a TButton: the name of the form's handler for its clicks,
+//   one of `handlers`; a name without a handler is a fault of the program
+//   and throws std::logic_error.
+//
+// The controls keep their stored positions and sizes whatever the window's
+// size: when the client area is smaller than the controls need, the window
+// shows scroll bars. Form and controls show the button-face colour.
+#pragma once
+
+#include <QSize>
+#include <QWidget>
+#include <initializer_list>
+
+#include "gui/forms/controls.hpp"
+#include "gui/forms/design_scaling.hpp"
+
+class QScrollArea;
+
+namespace keldo::forms {
+
+class TForm : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TForm(QWidget* parent = nullptr);
+
+  // The surface that carries the design's controls.
+  QWidget* ClientArea() const noexcept { return client_; }
+
+  // The stored outer size of the window.
+  QSize DesignOuterSize() const noexcept { return outer_size_; }
+
+  // The factor the display scaling rule applied to the controls.
+  ScaleFactor DesignScale() const noexcept { return scale_; }
+
+  struct EventBinding {
+    const char* handler_name;
+    TNotifyEvent handler;
+  };
+
+ protected:
+  void AdoptDesign(std::initializer_list<EventBinding> handlers);
+
+  bool event(QEvent* event) override;
+
+ private:
+  void BindEvents(std::initializer_list<EventBinding> handlers);
+  void FitOuterSize();
+
+  QScrollArea* scroll_area_;
+  QWidget* client_;
+  QSize outer_size_;
+  ScaleFactor scale_;
+  bool outer_size_fitted_ = false;
+};
+
+}  // namespace keldo::forms
