@@ -1,0 +1,26 @@
+// RunProcess: runs a program as a child process and captures what it
+// writes, for tests that drive the built binaries from outside.
+//
+// The child gets the test's environment, an empty standard input
+// (/dev/null), and `directory` as its working directory when one is given.
+// Standard output and standard error are read concurrently, so a chatty
+// child never blocks on a full pipe. Throws std::runtime_error when the
+// program cannot be started at all.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace keldo::testing {
+
+struct ProcessResult {
+  int exit_code = -1;  // the exit status; 128 + N when killed by signal N
+  std::string out;
+  std::string err;
+};
+
+ProcessResult RunProcess(const std::vector<std::string>& argv,
+                         const std::filesystem::path& directory = {});
+
+}  // namespace keldo::testing
