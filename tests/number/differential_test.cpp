@@ -1,0 +1,396 @@
+// The software extended real against the x87 unit: where long double is the
+// 80-bit extended format, every operation, the scaling steps, the rounding
+// to double and single, FormatReal and ParseReal are compared bit for bit
+// with a plain long double implementation of the same steps, on random and
+// boundary operands from a fixed start value.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "extended_testing.hpp"
+#include "keldo/errors.hpp"
+#include "keldo/number/extended_real.hpp"
+#include "keldo/number/format_real.hpp"
+#include "keldo/number/parse_real.hpp"
+#include "keldo/number/power_tables.hpp"
+#include "keldo/number/scale_by_power_of_ten.hpp"
+
+namespace keldo {
+namespace {
+
+#if defined(__LDBL_MANT_DIG__) && __LDBL_MANT_DIG__ == 64
+
+constexpr std::uint64_t kLead = ExtendedReal::kLeadingBit;
+
+long double ToLongDouble(const ExtendedReal& x) {
+  unsigned char bytes[sizeof(long double)] = {};
+  const std::uint64_t significand = x.Significand();
+  const auto top = static_cast<std::uint16_t>(
+      x.BiasedExponent() | (x.IsNegative() ? 0x8000u : 0u));
+  std::memcpy(bytes, &significand, 8);
+  std::memcpy(bytes + 8, &top, 2);
+  long double value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+ExtendedReal FromLongDouble(long double value) {
+  unsigned char bytes[sizeof(long double)];
+  std::memcpy(bytes, &value, sizeof value);
+  std::uint64_t significand;
+  std::uint16_t top;
+  std::memcpy(&significand, bytes, 8);
+  std::memcpy(&top, bytes + 8, 2);
+  return ExtendedReal::FromParts((top & 0x8000u) != 0,
+                                 static_cast<std::uint16_t>(top & 0x7FFFu),
+                                 significand);
+}
+
+// Random operands weighted towards the edges: exponents at both ends of the
+// range and around one, significands with long runs of ones or zeros and
+// with patterns around the rounding position of double and single.
+class OperandSource {
+ public:
+  ExtendedReal Next() {
+    const bool negative = (engine_() & 1) != 0;
+    std::uint64_t significand = Significand();
+    std::uint16_t exponent;
+    switch (engine_() % 8) {
+      case 0:  // denormal or smallest normals
+        exponent = static_cast<std::uint16_t>(engine_() % 3);
+        break;
+      case 1:  // near the top
+        exponent = static_cast<std::uint16_t>(0x7FFE - engine_() % 4);
+        break;
+      case 2:  // near the double and single limits
+        exponent = static_cast<std::uint16_t>(
+            (engine_() & 1 ? 0x43FE : 0x3C01) + static_cast<int>(engine_() % 5) - 2);
+        break;
+      case 3:
+        exponent = static_cast<std::uint16_t>(
+            (engine_() & 1 ? 0x407E : 0x3F81) + static_cast<int>(engine_() % 5) - 2);
+        break;
+      case 4:  // the double and single denormal ranges
+        exponent = static_cast<std::uint16_t>(
+            (engine_() & 1 ? 0x3BCD : 0x3F6A) - static_cast<int>(engine_() % 60));
+        break;
+      case 5:  // around one
+        exponent = static_cast<std::uint16_t>(0x3FFF + static_cast<int>(engine_() % 130) - 65);
+        break;
+      default:
+        exponent = static_cast<std::uint16_t>(1 + engine_() % 0x7FFE);
+        break;
+    }
+    if (exponent == 0) {
+      significand &= ~kLead;
+    } else {
+      significand |= kLead;
+    }
+    if (engine_() % 64 == 0) return ExtendedReal::FromParts(negative, 0, 0);
+    return ExtendedReal::FromParts(negative, exponent, significand);
+  }
+
+  std::uint64_t Bits() { return engine_(); }
+  std::mt19937_64& Engine() { return engine_; }
+
+ private:
+  std::uint64_t Significand() {
+    switch (engine_() % 6) {
+      case 0:
+        return ~std::uint64_t{0} << (engine_() % 64);
+      case 1:
+        return kLead | (std::uint64_t{1} << (engine_() % 64));
+      case 2:  // exactly or nearly halfway at the double position
+        return (engine_() & ~std::uint64_t{0x7FF}) | 0x400 | (engine_() % 3 == 0 ? 1 : 0);
+      case 3:  // the same at the single position
+        return (engine_() & ~std::uint64_t{0xFFFFFFFFFF}) | 0x8000000000 |
+               (engine_() % 3 == 0 ? 1 : 0);
+      default:
+        return engine_();
+    }
+  }
+
+  // A fixed start value: the same operands on every run.
+  std::mt19937_64 engine_{0x4B454C444F31ull};
+};
+
+constexpr int kOperations = 60000;
+
+void ExpectSame(const ExtendedReal& actual, long double expected) {
+  if (std::isnan(expected)) {
+    EXPECT_TRUE(actual.IsNaN());
+  } else {
+    EXPECT_EQ(actual, FromLongDouble(expected));
+  }
+}
+
+TEST(DifferentialAgainstX87, MultiplyDivideAddAndRoundToInteger) {
+  OperandSource source;
+  for (int i = 0; i < kOperations; ++i) {
+    const ExtendedReal a = source.Next();
+    const ExtendedReal b = source.Next();
+    volatile long double la = ToLongDouble(a);
+    volatile long double lb = ToLongDouble(b);
+    {
+      FloatFlags flags;
+      const long double expected = la * lb;
+      ExpectSame(Multiply(a, b, flags), expected);
+      EXPECT_EQ(flags.overflow, std::isinf(expected));
+    }
+    {
+      FloatFlags flags;
+      const long double expected = la / lb;
+      ExpectSame(Divide(a, b, flags), expected);
+      EXPECT_EQ(flags.overflow, std::isinf(expected) && !b.IsZero());
+      EXPECT_EQ(flags.zero_divide, b.IsZero() && !a.IsZero());
+      EXPECT_EQ(flags.invalid, a.IsZero() && b.IsZero());
+    }
+    {
+      FloatFlags flags;
+      const long double expected = la + lb;
+      ExpectSame(Add(a, b, flags), expected);
+      EXPECT_EQ(flags.overflow, std::isinf(expected));
+    }
+    ExpectSame(RoundToInteger(a), std::nearbyint(static_cast<long double>(la)));
+    if (HasFailure()) {
+      ADD_FAILURE() << "at operation " << i << ", operands " << ::testing::PrintToString(a) << " " << ::testing::PrintToString(b);
+      return;
+    }
+  }
+}
+
+TEST(DifferentialAgainstX87, RoundingToDoubleAndSingle) {
+  OperandSource source;
+  for (int i = 0; i < 2 * kOperations; ++i) {
+    const ExtendedReal x = source.Next();
+    volatile long double lx = ToLongDouble(x);
+    const auto expected_double = static_cast<double>(lx);
+    const auto expected_single = static_cast<float>(lx);
+    bool overflow = false;
+    EXPECT_EQ(Bits(x.ToDouble(&overflow)), Bits(expected_double));
+    EXPECT_EQ(overflow, std::isinf(expected_double));
+    overflow = false;
+    EXPECT_EQ(Bits(x.ToSingle(&overflow)), Bits(expected_single));
+    EXPECT_EQ(overflow, std::isinf(expected_single));
+    if (HasFailure()) {
+      ADD_FAILURE() << "at operation " << i << ", operands " << ::testing::PrintToString(x);
+      return;
+    }
+  }
+}
+
+// The scaling steps in long double, with the same tables (which the power
+// table test checks against the exact powers).
+long double ReferenceScale(long double x, int n) {
+  if (n == 0) return x;
+  if (n <= -5120) return 0.0L;
+  const auto m = static_cast<unsigned>(n < 0 ? -n : n);
+  const long double factors[3] = {ToLongDouble(kSmallPowersOfTen[m % 32]),
+                                  ToLongDouble(kMediumPowersOfTen[(m / 32) % 16]),
+                                  ToLongDouble(kLargePowersOfTen[m / 512])};
+  const bool used[3] = {m % 32 != 0, (m / 32) % 16 != 0, m / 512 != 0};
+  volatile long double r = x;
+  for (int i = 0; i < 3; ++i) {
+    if (!used[i]) continue;
+    r = n < 0 ? r / factors[i] : r * factors[i];
+  }
+  return r;
+}
+
+TEST(DifferentialAgainstX87, ScaleByPowerOfTen) {
+  OperandSource source;
+  for (int i = 0; i < kOperations; ++i) {
+    const ExtendedReal x = source.Next();
+    const int n = static_cast<int>(source.Bits() % 10239) - 5119;
+    FloatFlags flags;
+    const long double expected = ReferenceScale(ToLongDouble(x), n);
+    ExpectSame(ScaleByPowerOfTen(x, n, flags), expected);
+    EXPECT_EQ(flags.overflow, std::isinf(expected) && x.IsFinite());
+    if (HasFailure()) {
+      ADD_FAILURE() << "at operation " << i << ", operands " << ::testing::PrintToString(x) << " n=" << n;
+      return;
+    }
+  }
+}
+
+// FormatReal in long double, step by step.
+std::string ReferenceFormatReal(double value) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  if (value == 0) return "0";
+  const long double x = std::fabs(static_cast<long double>(value));
+  int binary_exponent;
+  std::frexp(x, &binary_exponent);
+  const int b = binary_exponent - 1;
+  int e = ((b * 19728) >> 16) + 1;
+  std::uint64_t n;
+  for (;;) {
+    volatile long double s = std::nearbyint(ReferenceScale(x, 18 - e));
+    if (s >= 1e18L) {
+      s = s / 10.0L;
+      ++e;
+    }
+    n = static_cast<std::uint64_t>(std::nearbyint(static_cast<long double>(s)));
+    if (n >= 100000000000000000u) break;
+    --e;
+  }
+  std::string digits = std::to_string(n / 1000 + ((n / 100) % 10 >= 5 ? 1 : 0));
+  if (digits.size() == 16) {
+    digits = "1";
+    ++e;
+  }
+  while (digits.back() == '0') digits.pop_back();
+  std::string out = value < 0 ? "-" : "";
+  const auto count = static_cast<int>(digits.size());
+  if (e > 15 || e < -3) {
+    out += digits.substr(0, 1);
+    if (count > 1) out += "." + digits.substr(1);
+    out += "E" + std::to_string(e - 1);
+  } else if (e >= 1) {
+    if (count <= e) {
+      out += digits + std::string(static_cast<std::size_t>(e - count), '0');
+    } else {
+      out += digits.substr(0, static_cast<std::size_t>(e)) + "." +
+             digits.substr(static_cast<std::size_t>(e));
+    }
+  } else {
+    out += "0." + std::string(static_cast<std::size_t>(-e), '0') + digits;
+  }
+  return out;
+}
+
+TEST(DifferentialAgainstX87, FormatRealOfRandomDoubles) {
+  OperandSource source;
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int i = 0; i < kOperations; ++i) {
+    double value;
+    if (i % 2 == 0) {
+      value = std::bit_cast<double>(source.Bits());  // any exponent
+    } else {
+      // Decimal-looking values in the fixed range, where the 15-digit
+      // rounding and the layout matter most.
+      value = std::round(unit(source.Engine()) * 1e15) /
+              std::pow(10.0, static_cast<double>(source.Bits() % 20));
+    }
+    EXPECT_EQ(FormatReal(value, '.'), ReferenceFormatReal(value))
+        << std::hexfloat << value;
+    if (HasFailure()) {
+      ADD_FAILURE() << "at operation " << i << ", operands " << std::hexfloat << value;
+      return;
+    }
+  }
+}
+
+// ParseReal in long double, step by step; "fails" as an empty optional.
+bool ReferenceParseReal(const std::string& text, long double& result) {
+  std::size_t pos = 0;
+  const std::size_t end = text.size();
+  while (pos < end && text[pos] == ' ') ++pos;
+  bool negative = false;
+  if (pos < end && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
+  volatile long double a = 0;
+  bool consumed = false;
+  long long k = 0;
+  while (pos < end && text[pos] >= '0' && text[pos] <= '9') {
+    a = a * 10.0L;
+    a = a + static_cast<long double>(text[pos++] - '0');
+    consumed = true;
+  }
+  if (pos < end && text[pos] == '.') {
+    ++pos;
+    consumed = true;
+    while (pos < end && text[pos] >= '0' && text[pos] <= '9') {
+      a = a * 10.0L;
+      a = a + static_cast<long double>(text[pos++] - '0');
+      ++k;
+    }
+  }
+  if (!consumed) return false;
+  int x = 0;
+  if (pos < end && (text[pos] == 'E' || text[pos] == 'e')) {
+    ++pos;
+    bool x_negative = false;
+    if (pos < end && (text[pos] == '+' || text[pos] == '-')) x_negative = text[pos++] == '-';
+    while (pos < end && text[pos] >= '0' && text[pos] <= '9' && x < 500) {
+      x = x * 10 + (text[pos++] - '0');
+    }
+    if (x_negative) x = -x;
+  }
+  while (pos < end && text[pos] == ' ') ++pos;
+  if (pos != end) return false;
+  if (std::isinf(a)) return false;
+  const long long n = std::max<long long>(x - k, -5120);
+  long double value = ReferenceScale(a, static_cast<int>(n));
+  if (std::isinf(value)) return false;
+  result = negative ? -value : value;
+  return true;
+}
+
+std::string RandomRealText(std::mt19937_64& engine) {
+  static const char kAlphabet[] = "0123456789.Ee+- ";
+  std::string text;
+  const auto pick = [&](std::uint64_t n) { return engine() % n; };
+  if (pick(4) == 0) {
+    // Any mix of the characters the syntax knows.
+    const auto length = 1 + pick(12);
+    for (std::uint64_t i = 0; i < length; ++i) text += kAlphabet[pick(16)];
+    return text;
+  }
+  text.append(pick(3), ' ');
+  if (pick(3) == 0) text += pick(2) ? '-' : '+';
+  const auto digits = pick(24);
+  const auto point = pick(digits + 2);
+  for (std::uint64_t i = 0; i <= digits; ++i) {
+    if (i == point) text += '.';
+    if (i < digits) text += static_cast<char>('0' + pick(10));
+  }
+  if (pick(3) != 0) {
+    text += pick(2) ? 'E' : 'e';
+    if (pick(2)) text += pick(2) ? '-' : '+';
+    const std::uint64_t magnitude = pick(4) == 0 ? pick(5000) : pick(400);
+    text += std::to_string(magnitude);
+  }
+  text.append(pick(3), ' ');
+  return text;
+}
+
+TEST(DifferentialAgainstX87, ParseRealOfRandomTexts) {
+  OperandSource source;
+  for (int i = 0; i < kOperations; ++i) {
+    const std::string text = RandomRealText(source.Engine());
+    long double expected = 0;
+    const bool accepted = ReferenceParseReal(text, expected);
+    try {
+      const ExtendedReal value = ParseReal(text, '.');
+      EXPECT_TRUE(accepted);
+      if (accepted) {
+        EXPECT_EQ(value, FromLongDouble(expected));
+      }
+    } catch (const EConvertError&) {
+      EXPECT_FALSE(accepted);
+    }
+    if (HasFailure()) {
+      ADD_FAILURE() << "at operation " << i << ", operands " << "'" << text << "'";
+      return;
+    }
+  }
+}
+
+#else
+
+TEST(DifferentialAgainstX87, NeedsAn80BitLongDouble) {
+  GTEST_SKIP() << "long double has " << std::numeric_limits<long double>::digits
+               << " significand bits here, not 64";
+}
+
+#endif
+
+}  // namespace
+}  // namespace keldo
