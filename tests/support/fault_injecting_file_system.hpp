@@ -10,8 +10,8 @@
 // FailCall(n, kind) makes call number n fail:
 // - MissingFile, AccessDenied, DiskFull, ReadError: the call is not made
 //   and throws EInOutError 2, 5, 112 or 1117 instead;
-// - FailingClose: the call is made first (so a Close still releases the
-//   file) and then throws EInOutError 1117;
+// - FailingClose: a Close is made first (so it still releases the file)
+//   and then throws EInOutError 1117; on any other call it does nothing;
 // - ShortRead: a Read delivers only half the bytes asked for (rounded
 //   down) and leaves the position after them; on any other call it does
 //   nothing.
@@ -162,7 +162,7 @@ class FaultInjectingFileSystem final : public FileSystem {
         fault.short_read = operation == FileOperation::Read;
         return fault;
       case FaultKind::FailingClose:
-        fault.after_code = FaultErrorCode(kind_);
+        if (operation == FileOperation::Close) fault.after_code = FaultErrorCode(kind_);
         return fault;
       default:
         throw EInOutError(FaultErrorCode(kind_));
