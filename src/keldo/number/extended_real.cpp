@@ -108,6 +108,27 @@ ExtendedReal PackExtended(bool negative, std::uint64_t significand,
 ExtendedReal RoundPack(bool negative, u128 sig, std::int32_t exponent,
                        bool sticky, FloatFlags& flags) {
   if (sig == 0) return ExtendedReal::FromParts(negative, 0, 0);
+  // The common case of products and quotients, taken without the general
+  // rounding: more than 64 bits and a normal result. It gives what the
+  // general path gives.
+  const int length = BitLength(sig);
+  const std::int32_t top = exponent + length - 1;
+  if (length > 64 && top > -ExtendedReal::kExponentBias + 1 &&
+      top < kExtendedMaxTop) {
+    const auto shift = static_cast<unsigned>(length - 64);
+    auto kept = static_cast<std::uint64_t>(sig >> shift);
+    const u128 below = sig << (128 - shift);  // the dropped bits, at the top
+    const u128 half = u128{1} << 127;
+    if (below > half || (below == half && (sticky || (kept & 1) != 0))) {
+      if (++kept == 0) {
+        return ExtendedReal::FromParts(
+            negative, static_cast<std::uint16_t>(top + 1 + ExtendedReal::kExponentBias),
+            ExtendedReal::kLeadingBit);
+      }
+    }
+    return ExtendedReal::FromParts(
+        negative, static_cast<std::uint16_t>(top + ExtendedReal::kExponentBias), kept);
+  }
   const Rounded r = RoundToPrecision(sig, exponent, sticky, 64, kExtendedMinLsb);
   if (r.significand != 0 &&
       r.lsb_exponent + BitLength(r.significand) - 1 > kExtendedMaxTop) {
@@ -267,11 +288,12 @@ ExtendedReal Divide(const ExtendedReal& a, const ExtendedReal& b,
   // after that only decides the sticky bit.
   const unsigned pre_shift = ua.significand >= ub.significand ? 63 : 64;
   const u128 numerator = u128{ua.significand} << pre_shift;
+  // Remainders by multiplying back: one library division per digit.
   const auto q1 = static_cast<std::uint64_t>(numerator / ub.significand);
-  const auto r1 = static_cast<std::uint64_t>(numerator % ub.significand);
+  const auto r1 = static_cast<std::uint64_t>(numerator - u128{q1} * ub.significand);
   const u128 numerator2 = u128{r1} << 64;
   const auto q2 = static_cast<std::uint64_t>(numerator2 / ub.significand);
-  const bool sticky = (numerator2 % ub.significand) != 0;
+  const bool sticky = numerator2 != u128{q2} * ub.significand;
   const u128 quotient = (u128{q1} << 64) | q2;
   const std::int32_t exponent = ua.lsb_exponent - ub.lsb_exponent -
                                 static_cast<std::int32_t>(pre_shift) - 64;
@@ -335,6 +357,15 @@ ExtendedReal RoundToInteger(const ExtendedReal& x) noexcept {
   if (!x.IsFinite() || x.IsZero()) return x;
   const Unpacked u = Unpack(x);
   if (u.lsb_exponent >= 0) return x;
+  if (u.lsb_exponent > -64) {
+    // Units bit inside the significand: round the bits below it away.
+    const auto shift = static_cast<unsigned>(-u.lsb_exponent);
+    std::uint64_t integer = u.significand >> shift;
+    const std::uint64_t below = u.significand << (64 - shift);
+    const std::uint64_t half = ExtendedReal::kLeadingBit;
+    if (below > half || (below == half && (integer & 1) != 0)) ++integer;
+    return PackExtended(x.IsNegative(), integer, 0);
+  }
   // Rounding at the units position: at most 64 bits remain, exactly.
   const Rounded r = RoundToPrecision(u.significand, u.lsb_exponent, false, 64, 0);
   return PackExtended(x.IsNegative(), r.significand, r.lsb_exponent);

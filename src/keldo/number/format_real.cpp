@@ -1,5 +1,6 @@
 #include "keldo/number/format_real.hpp"
 
+#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -22,6 +23,32 @@ constexpr std::uint64_t kTenPow15 = 1000000000000000u;
 // a value with binary exponent b to within one for every finite extended.
 constexpr std::int32_t kLog10Of2Times65536 = 19728;
 
+// S / 10 rounded to the extended real (64 significant bits, ties to even)
+// and that rounded to the nearest integer (ties to even), for an integer S
+// in [10^18, 2^64): the two roundings of Divide and RoundToInteger, done on
+// integers. S / 10 = q + r / 10 with q below 2^61, so the 64 bits keep the
+// k = 64 - bitlength(q) >= 3 leading bits of the fraction r / 10.
+// Example: S = 10^18 + 5 gives q = 10^17, k = 7, fraction bits
+// floor(5 * 2^7 / 10) = 64 exactly (the half): 10^17 + 1/2 is exact in 64
+// bits, and the tie goes to the even 10^17.
+std::uint64_t DivideByTenAndRound(std::uint64_t s) {
+  const std::uint64_t q = s / 10;
+  const std::uint64_t r = s % 10;
+  const int k = std::countl_zero(q);
+  const std::uint64_t scaled = r << k;  // r * 2^k, at most 9 * 2^7
+  std::uint64_t m = (q << k) | (scaled / 10);
+  const std::uint64_t rest = scaled % 10;  // the bits beyond, as rest / 10
+  if (rest > 5 || (rest == 5 && (m & 1) != 0)) {
+    if (m == ~std::uint64_t{0}) return std::uint64_t{1} << (64 - k);
+    ++m;
+  }
+  std::uint64_t integer = m >> k;
+  const std::uint64_t fraction = m & ((std::uint64_t{1} << k) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (k - 1);
+  if (fraction > half || (fraction == half && (integer & 1) != 0)) ++integer;
+  return integer;
+}
+
 // The 18 digits D of |x| and the decimal exponent E with |x| about 0.D * 10^E.
 struct EighteenDigits {
   std::uint64_t digits;  // in [10^17, 10^18)
@@ -35,31 +62,49 @@ EighteenDigits ToEighteenDigits(const ExtendedReal& magnitude) {
   // >> on a negative int is the floor of the division since C++20.
   std::int32_t e = ((b * kLog10Of2Times65536) >> 16) + 1;
   FloatFlags ignored;
-  // 10 = 1.25 * 2^3: biased exponent 16383 + 3, significand 0xA0...0.
-  constexpr ExtendedReal kTen =
-      ExtendedReal::FromParts(false, 0x4002, 0xA000000000000000u);
   for (;;) {
     ExtendedReal s = ScaleByPowerOfTen(magnitude, 18 - e, ignored);
     s = RoundToInteger(s);
-    if (s.ToUInt64() >= kTenPow18) {
-      s = Divide(s, kTen, ignored);
+    std::uint64_t n = s.ToUInt64();
+    if (n >= kTenPow18) {
+      n = DivideByTenAndRound(n);
       ++e;
     }
-    const std::uint64_t n = RoundToInteger(s).ToUInt64();
+    // (Without the division S is an integer already: rounding it again is
+    // the identity.)
     if (n >= kTenPow17) return {n, e};
     // The estimate was one too large; at most once per value.
     --e;
   }
 }
 
-void AppendDigits(std::string& out, std::uint64_t value) {
-  char buffer[20];
+// "00" to "99": two digits per division.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the `width` last decimal digits of value at p, with leading zeros.
+void WriteDigits(char* p, std::uint32_t value, int width) {
+  for (; width >= 2; width -= 2) {
+    const std::uint32_t pair = (value % 100) * 2;
+    value /= 100;
+    p[width - 1] = kDigitPairs[pair + 1];
+    p[width - 2] = kDigitPairs[pair];
+  }
+  if (width == 1) p[0] = static_cast<char>('0' + value % 10);
+}
+
+// Writes the decimal digits of value at p; gives the end.
+char* AppendDigits(char* p, std::uint32_t value) {
+  char buffer[10];
   int length = 0;
   do {
     buffer[length++] = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
-  while (length > 0) out += buffer[--length];
+  while (length > 0) *p++ = buffer[--length];
+  return p;
 }
 
 }  // namespace
@@ -77,57 +122,51 @@ std::string FormatReal(double value, char decimal_mark) {
   const EighteenDigits d = ToEighteenDigits(x.Magnitude());
   std::int32_t e = d.exponent;
   // Half up on the 16th digit of D, not on the exact value.
-  std::uint64_t g = d.digits / 1000;
+  std::uint64_t g = d.digits / 1000;  // in [10^14, 10^15]
   if ((d.digits / 100) % 10 >= 5) ++g;
   if (g == kTenPow15) {
     g = kTenPow14;
     ++e;
   }
-  while (g % 10 == 0) g /= 10;
+  // G's 15 digits, most significant first, then the trailing zeros dropped.
+  char digits[15];
+  WriteDigits(digits, static_cast<std::uint32_t>(g / 100000000), 7);
+  WriteDigits(digits + 7, static_cast<std::uint32_t>(g % 100000000), 8);
+  int count = 15;
+  while (digits[count - 1] == '0') --count;
 
-  char digits[16];
-  int count = 0;
-  {
-    char reversed[16];
-    std::uint64_t rest = g;
-    while (rest != 0) {
-      reversed[count++] = static_cast<char>('0' + rest % 10);
-      rest /= 10;
-    }
-    for (int i = 0; i < count; ++i) digits[i] = reversed[count - 1 - i];
-  }
-
-  std::string out;
-  out.reserve(24);
-  if (x.IsNegative()) out += '-';
+  // At most "-", 15 digits, the mark, "E-" and four exponent digits; or
+  // "-0.000" and 15 digits.
+  char out[32];
+  char* p = out;
+  if (x.IsNegative()) *p++ = '-';
   if (e > 15 || e < -3) {
-    out += digits[0];
+    *p++ = digits[0];
     if (count > 1) {
-      out += decimal_mark;
-      out.append(digits + 1, static_cast<std::size_t>(count - 1));
+      *p++ = decimal_mark;
+      for (int i = 1; i < count; ++i) *p++ = digits[i];
     }
-    out += 'E';
-    const std::int32_t shown = e - 1;
-    if (shown < 0) out += '-';
-    AppendDigits(out, static_cast<std::uint64_t>(shown < 0 ? -shown : shown));
+    *p++ = 'E';
+    std::int32_t shown = e - 1;
+    if (shown < 0) {
+      *p++ = '-';
+      shown = -shown;
+    }
+    p = AppendDigits(p, static_cast<std::uint32_t>(shown));
   } else if (e >= 1) {
-    const auto whole = static_cast<std::size_t>(e);
-    const auto available = static_cast<std::size_t>(count);
-    if (available <= whole) {
-      out.append(digits, available);
-      out.append(whole - available, '0');
-    } else {
-      out.append(digits, whole);
-      out += decimal_mark;
-      out.append(digits + whole, available - whole);
+    int i = 0;
+    for (; i < e; ++i) *p++ = i < count ? digits[i] : '0';
+    if (count > e) {
+      *p++ = decimal_mark;
+      for (; i < count; ++i) *p++ = digits[i];
     }
   } else {
-    out += '0';
-    out += decimal_mark;
-    out.append(static_cast<std::size_t>(-e), '0');
-    out.append(digits, static_cast<std::size_t>(count));
+    *p++ = '0';
+    *p++ = decimal_mark;
+    for (int i = 0; i < -e; ++i) *p++ = '0';
+    for (int i = 0; i < count; ++i) *p++ = digits[i];
   }
-  return out;
+  return std::string(out, p);
 }
 
 }  // namespace keldo
