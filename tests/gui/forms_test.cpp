@@ -1,0 +1,241 @@
+// The forms layer: the application title rule, the failure display (what a
+// failure leaving an event handler shows), the display text of 8-bit texts,
+// the display scaling rule and the binding of a design's event handlers.
+#include <QApplication>
+#include <QFont>
+#include <QTest>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "gui/forms/application.hpp"
+#include "gui/forms/application_title.hpp"
+#include "gui/forms/design_scaling.hpp"
+#include "gui/forms/display_text.hpp"
+#include "gui/forms/form.hpp"
+#include "gui/modal_box_watch.hpp"
+#include "keldo/errors.hpp"
+
+namespace keldo {
+namespace {
+
+enum class Failure { KeldoException, InOutError, StdException, OutOfMemory, NotAnException };
+
+[[noreturn]] void Raise(Failure kind, const std::string& message) {
+  switch (kind) {
+    case Failure::KeldoException:
+      throw EConvertError(message);
+    case Failure::InOutError:
+      throw EInOutError(std::stoi(message));
+    case Failure::StdException:
+      throw std::runtime_error(message);
+    case Failure::OutOfMemory:
+      throw std::bad_alloc();
+    case Failure::NotAnException:
+      throw 42;
+  }
+  throw 0;
+}
+
+// A form with one button whose design names a handler.
+class OneButtonForm : public forms::TForm {
+ public:
+  explicit OneButtonForm(const char* handler_name) {
+    auto* button = new forms::TButton(ClientArea());
+    button->setObjectName(QStringLiteral("Button1"));
+    button->setProperty("OnClick", QString::fromLatin1(handler_name));
+    button->setGeometry(10, 20, 75, 25);
+    ClientArea()->resize(300, 100);
+    AdoptDesign({{"Button1Click", [this](QObject* sender) { clicked_by = sender; }}});
+  }
+  QObject* clicked_by = nullptr;
+};
+
+}  // namespace
+
+class FormsTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<forms::TApplication> application_;
+
+ private slots:
+  void initTestCase() { application_ = std::make_unique<forms::TApplication>(); }
+  void cleanupTestCase() { application_.reset(); }
+
+  void applicationTitle_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("upper case with extension") << "/usr/bin/TOOL.EXE" << "Tool";
+    QTest::newRow("first period cuts") << "/opt/x/my.tool.exe" << "my";
+    QTest::newRow("no period") << "/usr/bin/tavrune" << "tavrune";
+    QTest::newRow("mixed case") << "/a/tAvRuNe" << "tavrune";
+    QTest::newRow("period in a directory") << "/a.b/c.d/Prog" << "Prog";
+    QTest::newRow("no directory") << "Keldo.bin" << "Keldo";
+    QTest::newRow("name starts with a period") << "/a/.hidden" << "";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("non-ASCII") << QStringLiteral("/a/\u00C9COLE.exe") << QStringLiteral("\u00C9cole");
+    QTest::newRow("path longer than 255") << QString(300, QLatin1Char('d')) + "/LongName"
+                                          << "Longname";
+  }
+  void applicationTitle() {
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QCOMPARE(forms::ApplicationTitle(path), title);
+  }
+
+  void titleComesFromThisExecutable() {
+    QCOMPARE(forms::Application->Title(), QStringLiteral("gui_forms_test"));
+  }
+
+  void failureDisplay_data() {
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("shown");
+    using F = Failure;
+    QTest::newRow("letter") << F::KeldoException << QByteArray("File not found") << "File not found.";
+    QTest::newRow("digit") << F::KeldoException << QByteArray("I/O error 32") << "I/O error 32.";
+    QTest::newRow("colon") << F::KeldoException << QByteArray("a:") << "a:.";
+    QTest::newRow("question mark") << F::KeldoException << QByteArray("why?") << "why?.";
+    QTest::newRow("slash") << F::KeldoException << QByteArray("a/") << "a/.";
+    QTest::newRow("full stop") << F::KeldoException << QByteArray("Done.") << "Done.";
+    QTest::newRow("closing parenthesis") << F::KeldoException << QByteArray("'1.5x' (cmx 3)")
+                                         << "'1.5x' (cmx 3)";
+    QTest::newRow("blank") << F::KeldoException << QByteArray("trailing ") << "trailing ";
+    QTest::newRow("line break") << F::KeldoException << QByteArray("line\n") << "line\n";
+    QTest::newRow("comma") << F::KeldoException << QByteArray("comma,") << "comma,";
+    QTest::newRow("apostrophe") << F::KeldoException << QByteArray("'x'") << "'x'";
+    QTest::newRow("hyphen") << F::KeldoException << QByteArray("a-") << "a-";
+    QTest::newRow("exclamation mark") << F::KeldoException << QByteArray("bang!") << "bang!";
+    QTest::newRow("empty") << F::KeldoException << QByteArray("") << "";
+    QTest::newRow("markup is text") << F::KeldoException << QByteArray("<b>1</b>") << "<b>1</b>.";
+    QTest::newRow("Latin-1 byte") << F::KeldoException << QByteArray("'1\xE9'")
+                                  << QStringLiteral("'1\u00E9'");
+    QTest::newRow("byte above 0x7F last")
+        << F::KeldoException << QByteArray("1\xE9") << QStringLiteral("1\u00E9.");
+    QTest::newRow("UTF-8") << F::KeldoException << QByteArray("caf\xC3\xA9")
+                           << QStringLiteral("caf\u00E9.");
+    QTest::newRow("in/out code 5") << F::InOutError << QByteArray("5") << "File access denied.";
+    QTest::newRow("in/out code 112") << F::InOutError << QByteArray("112") << "I/O error 112.";
+    QTest::newRow("std::exception") << F::StdException << QByteArray("boom") << "boom.";
+    QTest::newRow("out of memory") << F::OutOfMemory << QByteArray() << "Out of memory.";
+    QTest::newRow("not an exception") << F::NotAnException << QByteArray() << "Unknown failure.";
+  }
+  void failureDisplay() {
+    QFETCH(Failure, failure);
+    QFETCH(QByteArray, message);
+    QFETCH(QString, shown);
+    testing::ModalBoxWatch boxes;
+    forms::DispatchEvent([&] { Raise(failure, message.toStdString()); });
+    QCOMPARE(boxes.Boxes().size(), std::size_t{1});
+    const testing::ShownBox& box = boxes.Boxes().front();
+    QCOMPARE(box.text, shown);
+    QCOMPARE(box.title, forms::Application->Title());
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.button_count, 1);
+    QVERIFY(box.has_ok_button);
+    QCOMPARE(box.text_format, Qt::PlainText);
+  }
+
+  void aHandlerThatReturnsShowsNothing() {
+    testing::ModalBoxWatch boxes;
+    bool ran = false;
+    forms::DispatchEvent([&] { ran = true; });
+    QVERIFY(ran);
+    QTest::qWait(0);
+    QVERIFY(boxes.Boxes().empty());
+  }
+
+  void buttonClickGoesThroughTheDispatch() {
+    OneButtonForm form("Button1Click");
+    auto* button = form.findChild<forms::TButton*>(QStringLiteral("Button1"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(form.clicked_by, button);
+    button->OnClick = [](QObject*) { throw EConvertError("'x' is not a valid floating point value"); };
+    testing::ModalBoxWatch boxes;
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(boxes.Boxes().size(), std::size_t{1});
+    QCOMPARE(boxes.Boxes().front().text,
+             QStringLiteral("'x' is not a valid floating point value."));
+  }
+
+  void designNamingAMissingHandlerIsRefused() {
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, OneButtonForm("Button2Click"));
+  }
+
+  void displayTextKeepsEveryByte() {
+    for (int byte = 1; byte < 256; ++byte) {
+      const std::string text(1, static_cast<char>(byte));
+      const QString shown = forms::DisplayText(text);
+      QCOMPARE(shown.size(), qsizetype{1});
+      QCOMPARE(shown.front().unicode(), static_cast<char16_t>(byte));
+    }
+  }
+
+  void mulDiv_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("numerator");
+    QTest::addColumn<int>("denominator");
+    QTest::addColumn<int>("result");
+    QTest::newRow("exact") << 26 << 3 << 2 << 39;
+    QTest::newRow("half rounds up") << 1 << 1 << 2 << 1;
+    QTest::newRow("below half") << 10 << 1 << 3 << 3;
+    QTest::newRow("negative half rounds away") << -1 << 1 << 2 << -1;
+    QTest::newRow("8 points at 96 ppi") << 8 << 96 << 72 << 11;
+    QTest::newRow("11 pixels at 120 ppi") << 11 << 120 << 96 << 14;
+    QTest::newRow("no overflow") << 2000000000 << 3 << 4 << 1500000000;
+  }
+  void mulDiv() {
+    QFETCH(int, number);
+    QFETCH(int, numerator);
+    QFETCH(int, denominator);
+    QFETCH(int, result);
+    QCOMPARE(forms::MulDiv(number, numerator, denominator), result);
+  }
+
+  void scalingKeepsTheDesignAtItsResolution() {
+    QWidget client;
+    auto* control = new QWidget(&client);
+    control->setGeometry(312, 8, 75, 25);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    const forms::ScaleFactor factor = forms::ScaleForDisplay(client, font, {96, 13}, 96);
+    QCOMPARE(factor.numerator, factor.denominator);
+    QCOMPARE(font.pixelSize(), 11);
+    QCOMPARE(control->geometry(), QRect(312, 8, 75, 25));
+  }
+
+  void scalingFollowsTheMeasuredTextHeight_data() {
+    QTest::addColumn<int>("pixels_per_inch");
+    QTest::addColumn<int>("font_pixels");
+    QTest::newRow("120") << 120 << 14;
+    QTest::newRow("144") << 144 << 17;
+    QTest::newRow("192") << 192 << 22;
+  }
+  void scalingFollowsTheMeasuredTextHeight() {
+    QFETCH(int, pixels_per_inch);
+    QFETCH(int, font_pixels);
+    QWidget client;
+    auto* panel = new QWidget(&client);
+    panel->setGeometry(8, 8, 297, 153);
+    auto* label = new QWidget(panel);
+    label->setGeometry(8, 16, 265, 17);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    const forms::ScaleFactor factor =
+        forms::ScaleForDisplay(client, font, {96, 13}, pixels_per_inch);
+    QCOMPARE(font.pixelSize(), font_pixels);
+    const int text_height = forms::TextHeight(font);
+    QCOMPARE(factor.numerator, text_height);
+    QCOMPARE(factor.denominator, 13);
+    const auto scaled = [&](int v) { return forms::MulDiv(v, text_height, 13); };
+    QCOMPARE(panel->geometry(), QRect(scaled(8), scaled(8), scaled(297), scaled(153)));
+    QCOMPARE(label->geometry(), QRect(scaled(8), scaled(16), scaled(265), scaled(17)));
+  }
+};
+
+}  // namespace keldo
+
+Q_DECLARE_METATYPE(keldo::Failure)
+QTEST_MAIN(keldo::FormsTest)
+#include "forms_test.moc"

@@ -1,0 +1,414 @@
+// The main window: its stored design, start-up state, keyboard, precision
+// choice, the run from the Start button with its status texts on screen, the
+// failure display, and its behaviour on resizing.
+#include <sys/stat.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStringList>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "gui/forms/application.hpp"
+#include "gui/tavrune1.hpp"
+#include "gui/modal_box_watch.hpp"
+#include "support/coefficient_fixtures.hpp"
+#include "support/temp_dir.hpp"
+
+Q_DECLARE_METATYPE(keldo::PrecisionModel)
+
+namespace keldo {
+namespace {
+
+// Makes a directory the current one for the life of the object.
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const std::filesystem::path& path)
+      : previous_(QDir::currentPath()) {
+    QDir::setCurrent(QString::fromStdString(path.string()));
+  }
+  ~CurrentDirectory() { QDir::setCurrent(previous_); }
+  CurrentDirectory(const CurrentDirectory&) = delete;
+  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+ private:
+  QString previous_;
+};
+
+// Records the text of a label each time it is painted.
+class PaintedTexts : public QObject {
+ public:
+  explicit PaintedTexts(QLabel* label) : label_(label) { label->installEventFilter(this); }
+  ~PaintedTexts() override { label_->removeEventFilter(this); }
+  PaintedTexts(const PaintedTexts&) = delete;
+  PaintedTexts& operator=(const PaintedTexts&) = delete;
+
+  // Each text once, in the order first painted.
+  const QStringList& Texts() const { return texts_; }
+  std::function<void()> on_paint;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == label_ && event->type() == QEvent::Paint) {
+      if (texts_.isEmpty() || texts_.back() != label_->text()) texts_.append(label_->text());
+      if (on_paint) on_paint();
+    }
+    return false;
+  }
+
+ private:
+  QLabel* label_;
+  QStringList texts_;
+};
+
+QStringList ProcessingTexts(PrecisionModel model) {
+  QStringList texts;
+  for (const Planet& planet : PlanetTable) {
+    for (int year = FirstYear(model); year <= kLastYear; ++year) {
+      texts.append(QStringLiteral("Processing file: %1 %2")
+                       .arg(QString::fromLatin1(planet.base_name.data(),
+                                                static_cast<qsizetype>(planet.base_name.size())))
+                       .arg(year));
+    }
+  }
+  return texts;
+}
+
+QString UnitText(const std::filesystem::path& path) {
+  return QString::fromStdString(testing::ReadBytes(path));
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<forms::TApplication> application_;
+  std::unique_ptr<TForm1> form_;
+
+  void ShowForm() {
+    form_ = std::make_unique<TForm1>();
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  }
+  void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  void SelectModel(PrecisionModel model) {
+    Click(model == PrecisionModel::High ? form_->opHighPrec : form_->opLowPrec);
+  }
+  static QString Status(const TForm1& form) { return form.lblProgress->text(); }
+
+ private slots:
+  void initTestCase() { application_ = std::make_unique<forms::TApplication>(); }
+  void init() { ShowForm(); }
+  void cleanup() { form_.reset(); }
+  void cleanupTestCase() { application_.reset(); }
+
+  void controlsFollowTheDesign_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<Qt::FocusPolicy>("focus");
+    QTest::newRow("Button1") << "Button1" << "Form1" << QRect(312, 8, 75, 25) << "Start"
+                             << Qt::StrongFocus;
+    QTest::newRow("Panel1") << "Panel1" << "Form1" << QRect(8, 8, 297, 153) << ""
+                            << Qt::NoFocus;
+    QTest::newRow("RadioGroup1") << "RadioGroup1" << "Panel1" << QRect(8, 56, 281, 81)
+                                 << "Precision Model" << Qt::NoFocus;
+    QTest::newRow("GroupBox1") << "GroupBox1" << "Panel1" << QRect(8, 8, 281, 41) << "Status"
+                               << Qt::NoFocus;
+    QTest::newRow("lblProgress") << "lblProgress" << "GroupBox1" << QRect(8, 16, 265, 17)
+                                 << "Idle" << Qt::NoFocus;
+    QTest::newRow("opLowPrec") << "opLowPrec" << "Panel1" << QRect(16, 80, 265, 17)
+                               << "Low Precision Coefficients" << Qt::StrongFocus;
+    QTest::newRow("opHighPrec") << "opHighPrec" << "Panel1" << QRect(16, 104, 265, 17)
+                                << "High Precision Coefficients" << Qt::ClickFocus;
+  }
+  void controlsFollowTheDesign() {
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, caption);
+    QFETCH(Qt::FocusPolicy, focus);
+    auto* control = form_->findChild<QWidget*>(name);
+    QVERIFY(control != nullptr);
+    QCOMPARE(control->parentWidget()->objectName(), parent);
+    QCOMPARE(control->geometry(), geometry);
+    QCOMPARE(control->focusPolicy(), focus);
+    QString shown;
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) shown = button->text();
+    if (auto* box = qobject_cast<QGroupBox*>(control)) shown = box->title();
+    if (auto* label = qobject_cast<QLabel*>(control)) shown = label->text();
+    QCOMPARE(shown, caption);
+    QVERIFY(!shown.contains(QLatin1Char('&')));
+    // Every control takes the window's font and background.
+    QCOMPARE(control->font().pixelSize(), 11);
+    QCOMPARE(control->palette().color(QPalette::Window),
+             form_->palette().color(QPalette::Button));
+  }
+
+  void startUpState() {
+    QCOMPARE(form_->windowTitle(), QStringLiteral("KELDO Converter"));
+    QCOMPARE(form_->frameGeometry().topLeft(), QPoint(58, 77));
+    // The offscreen platform reports no frame: the outer size is the client's.
+    QCOMPARE(form_->frameGeometry().size(), QSize(401, 197));
+    QCOMPARE(form_->font().pixelSize(), 11);
+    QCOMPARE(Status(*form_), QStringLiteral("Idle"));
+    QVERIFY(form_->opLowPrec->isChecked());
+    QVERIFY(!form_->opHighPrec->isChecked());
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QCOMPARE(QApplication::focusWidget(), form_->Button1);
+    QVERIFY(!form_->Button1->isDefault());
+    QVERIFY(!form_->Button1->autoDefault());
+    QVERIFY(form_->lblProgress->autoFillBackground());
+    QVERIFY(!form_->lblProgress->wordWrap());
+    QVERIFY(!QApplication::windowIcon().isNull());
+    // The radio buttons lie over the frame, not in it, and above it.
+    QVERIFY(form_->RadioGroup1->findChildren<QAbstractButton*>().isEmpty());
+    const QObjectList& stacking = form_->Panel1->children();
+    QVERIFY(stacking.indexOf(form_->opLowPrec) > stacking.indexOf(form_->RadioGroup1));
+    QVERIFY(stacking.indexOf(form_->opHighPrec) > stacking.indexOf(form_->RadioGroup1));
+  }
+
+  void tabMovesBetweenStartAndTheSelectedButton_data() {
+    QTest::addColumn<PrecisionModel>("model");
+    QTest::newRow("low") << PrecisionModel::Low;
+    QTest::newRow("high") << PrecisionModel::High;
+  }
+  void tabMovesBetweenStartAndTheSelectedButton() {
+    QFETCH(PrecisionModel, model);
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    SelectModel(model);
+    QWidget* selected = model == PrecisionModel::High ? form_->opHighPrec : form_->opLowPrec;
+    form_->Button1->setFocus(Qt::OtherFocusReason);
+    for (QWidget* expected : {selected, static_cast<QWidget*>(form_->Button1), selected}) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), expected);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), form_->Button1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), selected);
+  }
+
+  void radioButtonsExcludeEachOther() {
+    const auto state = [this] {
+      return QString::fromLatin1("%1%2").arg(form_->opLowPrec->isChecked() ? 'L' : '-').arg(
+          form_->opHighPrec->isChecked() ? 'H' : '-');
+    };
+    QCOMPARE(state(), QStringLiteral("L-"));
+    SelectModel(PrecisionModel::High);
+    QCOMPARE(state(), QStringLiteral("-H"));
+    QCOMPARE(form_->SelectedPrecisionModel(), PrecisionModel::High);
+    SelectModel(PrecisionModel::High);
+    QCOMPARE(state(), QStringLiteral("-H"));
+    SelectModel(PrecisionModel::Low);
+    QCOMPARE(state(), QStringLiteral("L-"));
+    QCOMPARE(form_->SelectedPrecisionModel(), PrecisionModel::Low);
+    QCOMPARE(form_->opHighPrec->focusPolicy(), Qt::ClickFocus);
+    QCOMPARE(form_->opLowPrec->focusPolicy(), Qt::StrongFocus);
+  }
+
+  void startRunsAndShowsEachFileOnScreen_data() {
+    QTest::addColumn<PrecisionModel>("model");
+    QTest::addColumn<QString>("first_status");
+    QTest::addColumn<QString>("ixelem_line");
+    QTest::newRow("high") << PrecisionModel::High << "Processing file: mars 1995"
+                          << "ixelem : array[1..4,1..26] of Tsatix = (";
+    QTest::newRow("low") << PrecisionModel::Low << "Processing file: mars 1997"
+                         << "ixelem : array[1..4,1..24] of Tsatix = (";
+  }
+  void startRunsAndShowsEachFileOnScreen() {
+    QFETCH(PrecisionModel, model);
+    QFETCH(QString, first_status);
+    QFETCH(QString, ixelem_line);
+    testing::TempDir dir;
+    testing::WriteDataSet(dir.Path(), model, 1);
+    CurrentDirectory in_dir(dir.Path());
+    SelectModel(model);
+    for (int run = 1; run <= 2; ++run) {
+      std::filesystem::remove(dir / "ixsat.pas");
+      PaintedTexts painted(form_->lblProgress);
+      testing::ModalBoxWatch boxes;
+      Click(form_->Button1);
+      QVERIFY(boxes.Boxes().empty());
+      // Every status text of a file was painted while the run went on: the
+      // label shows only the last one set once the run is over.
+      QStringList expected = ProcessingTexts(model);
+      QCOMPARE(expected.front(), first_status);
+      QCOMPARE(expected.back(), QStringLiteral("Processing file: uranus 2020"));
+      QCOMPARE(painted.Texts(), expected);
+      QCOMPARE(Status(*form_), QStringLiteral("Processing Complete..."));
+      QTRY_COMPARE(painted.Texts().back(), QStringLiteral("Processing Complete..."));
+      const QString ixsat = UnitText(dir / "ixsat.pas");
+      QVERIFY(ixsat.contains(ixelem_line));
+      QVERIFY(ixsat.endsWith(QStringLiteral("end.\r\n")));
+      QVERIFY(UnitText(dir / "elsat.pas").endsWith(QStringLiteral("end.\r\n")));
+    }
+  }
+
+  void inputDuringARunChangesNeitherItsModelNorStartsAnother() {
+    testing::TempDir dir;
+    testing::WriteDataSet(dir.Path(), PrecisionModel::Low, 1);
+    CurrentDirectory in_dir(dir.Path());
+    PaintedTexts painted(form_->lblProgress);
+    bool clicked = false;
+    painted.on_paint = [&] {
+      if (clicked || !Status(*form_).startsWith(QStringLiteral("Processing file"))) return;
+      clicked = true;
+      Click(form_->opHighPrec);
+      Click(form_->Button1);
+    };
+    testing::ModalBoxWatch boxes;
+    Click(form_->Button1);
+    QVERIFY(clicked);
+    QVERIFY(boxes.Boxes().empty());
+    QCOMPARE(painted.Texts(), ProcessingTexts(PrecisionModel::Low));
+    QCOMPARE(Status(*form_), QStringLiteral("Processing Complete..."));
+  }
+
+  void enterClicksStartOnlyWhenItHasTheFocus() {
+    testing::TempDir dir;  // empty: a run fails at once
+    CurrentDirectory in_dir(dir.Path());
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    form_->opLowPrec->setFocus(Qt::OtherFocusReason);
+    {
+      testing::ModalBoxWatch boxes;
+      QTest::keyClick(form_->opLowPrec, Qt::Key_Return);
+      QVERIFY(boxes.Boxes().empty());
+    }
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+      form_->Button1->setFocus(Qt::OtherFocusReason);
+      testing::ModalBoxWatch boxes;
+      QTest::keyClick(form_->Button1, key);
+      QTRY_COMPARE(boxes.Boxes().size(), std::size_t{1});
+    }
+  }
+
+  void missingFileShowsOneBoxAndKeepsTheFileStatus() {
+    testing::TempDir dir;
+    testing::WriteDataSet(dir.Path(), PrecisionModel::Low, 1);
+    std::filesystem::remove(dir / "lowprec/jupiter.2004");
+    CurrentDirectory in_dir(dir.Path());
+    QString status_while_open;
+    testing::ModalBoxWatch boxes([&] { status_while_open = Status(*form_); });
+    Click(form_->Button1);
+    QCOMPARE(boxes.Boxes().size(), std::size_t{1});
+    const testing::ShownBox& box = boxes.Boxes().front();
+    QCOMPARE(box.text, QStringLiteral("File not found."));
+    QCOMPARE(box.title, forms::Application->Title());
+    QCOMPARE(box.button_count, 1);
+    QVERIFY(box.has_ok_button);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.modality, Qt::ApplicationModal);
+    QVERIFY(!box.has_parent);
+    QCOMPARE(box.text_format, Qt::PlainText);
+    QCOMPARE(status_while_open, QStringLiteral("Processing file: jupiter 2004"));
+    QCOMPARE(Status(*form_), QStringLiteral("Processing file: jupiter 2004"));
+
+    // After OK the window is usable again: the choice and Start work.
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(form_->isEnabled());
+    testing::WriteBytes(dir / "lowprec/jupiter.2004",
+                        testing::SampleCoefficientFile(2, 2004, 1));
+    SelectModel(PrecisionModel::High);
+    SelectModel(PrecisionModel::Low);
+    testing::ModalBoxWatch no_boxes;
+    Click(form_->Button1);
+    QVERIFY(no_boxes.Boxes().empty());
+    QCOMPARE(Status(*form_), QStringLiteral("Processing Complete..."));
+  }
+
+  void readOnlyUnitShowsAccessDeniedAndLeavesTheStatus_data() {
+    QTest::addColumn<bool>("after_a_run");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("first run") << false << "Idle";
+    QTest::newRow("after a complete run") << true << "Processing Complete...";
+  }
+  void readOnlyUnitShowsAccessDeniedAndLeavesTheStatus() {
+    QFETCH(bool, after_a_run);
+    QFETCH(QString, status);
+    testing::TempDir dir;
+    testing::WriteDataSet(dir.Path(), PrecisionModel::Low, 1);
+    CurrentDirectory in_dir(dir.Path());
+    if (after_a_run) Click(form_->Button1);
+    testing::WriteBytes(dir / "ixsat.pas", "unit ixsat;\r\n");
+    QCOMPARE(::chmod((dir / "ixsat.pas").c_str(), 0444), 0);
+    testing::ModalBoxWatch boxes;
+    PaintedTexts painted(form_->lblProgress);
+    Click(form_->Button1);
+    QCOMPARE(boxes.Boxes().size(), std::size_t{1});
+    QCOMPARE(boxes.Boxes().front().text, QStringLiteral("File access denied."));
+    QCOMPARE(Status(*form_), status);
+    for (const QString& text : painted.Texts()) QCOMPARE(text, status);
+  }
+
+  void resizingMovesNoControl_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("scroll_bars");
+    QTest::newRow("smaller") << QSize(200, 100) << true;
+    QTest::newRow("larger") << QSize(800, 600) << false;
+    QTest::newRow("tiny") << QSize(20, 20) << true;
+  }
+  void resizingMovesNoControl() {
+    QFETCH(QSize, size);
+    QFETCH(bool, scroll_bars);
+    std::vector<std::pair<QWidget*, QRect>> design;
+    for (QWidget* control : form_->ClientArea()->findChildren<QWidget*>()) {
+      design.emplace_back(control, control->geometry());
+    }
+    QCOMPARE(design.size(), std::size_t{7});
+    form_->resize(size);
+    QTRY_COMPARE(form_->size(), size);
+    for (const auto& [control, geometry] : design) {
+      QCOMPARE(control->geometry(), geometry);
+    }
+    auto* scroll_area = form_->findChild<QScrollArea*>();
+    QVERIFY(scroll_area != nullptr);
+    QTRY_COMPARE(scroll_area->horizontalScrollBar()->isVisible(), scroll_bars);
+    QTRY_COMPARE(scroll_area->verticalScrollBar()->isVisible(), scroll_bars);
+    form_->showMaximized();
+    QTest::qWait(0);
+    for (const auto& [control, geometry] : design) {
+      QCOMPARE(control->geometry(), geometry);
+    }
+  }
+
+  void longStatusTextIsCutNotWrapped() {
+    const QString text = QStringLiteral("Processing file: ") + QString(200, QLatin1Char('W'));
+    form_->lblProgress->setText(text);
+    form_->repaint();
+    QCOMPARE(form_->lblProgress->size(), QSize(265, 17));
+    QCOMPARE(form_->lblProgress->text(), text);
+    // The text runs on to the right edge (cut, not elided), on one line.
+    const QImage image = form_->lblProgress->grab().toImage();
+    const QColor background = form_->lblProgress->palette().color(QPalette::Window);
+    const auto ink_in = [&](int x0, int x1, int y0, int y1) {
+      for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+          if (image.pixelColor(x, y) != background) return true;
+        }
+      }
+      return false;
+    };
+    const int width = image.width();
+    const int height = image.height();
+    QVERIFY(ink_in(width - width / 20, width, 0, height));
+    QVERIFY(ink_in(0, width, 0, height / 2));
+  }
+};
+
+}  // namespace keldo
+
+QTEST_MAIN(keldo::MainWindowTest)
+#include "main_window_test.moc"
