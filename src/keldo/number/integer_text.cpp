@@ -5,18 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "keldo/errors.hpp"
+#include "keldo/number/conversion_failure.hpp"
 
 namespace keldo {
 namespace {
 
 [[noreturn]] void FailInteger(std::string_view text) {
-  std::string message;
-  message.reserve(text.size() + 32);
-  message += '\'';
-  message += text;
-  message += "' is not a valid integer value";
-  throw EConvertError(std::move(message));
+  ThrowConversionFailure(text, "integer value");
 }
 
 int HexDigitValue(char c) {

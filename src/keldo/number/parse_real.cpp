@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "keldo/errors.hpp"
+#include "keldo/number/conversion_failure.hpp"
 #include "keldo/number/decimal_mark.hpp"
 #include "keldo/number/scale_by_power_of_ten.hpp"
 
@@ -12,12 +12,7 @@ namespace keldo {
 namespace {
 
 [[noreturn]] void FailReal(std::string_view text) {
-  std::string message;
-  message.reserve(text.size() + 40);
-  message += '\'';
-  message += text;
-  message += "' is not a valid floating point value";
-  throw EConvertError(std::move(message));
+  ThrowConversionFailure(text, "floating point value");
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

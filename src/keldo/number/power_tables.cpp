@@ -3,7 +3,7 @@
 namespace keldo {
 
 // Fields: sign, biased exponent, significand (see extended_real.hpp).
-const std::array<ExtendedReal, 32> kSmallPowersOfTen = {
+constinit const std::array<ExtendedReal, 32> kSmallPowersOfTen = {
     ExtendedReal::FromParts(false, 0x3FFF, 0x8000000000000000),  // 1E0
     ExtendedReal::FromParts(false, 0x4002, 0xA000000000000000),  // 1E1
     ExtendedReal::FromParts(false, 0x4005, 0xC800000000000000),  // 1E2
@@ -38,7 +38,7 @@ const std::array<ExtendedReal, 32> kSmallPowersOfTen = {
     ExtendedReal::FromParts(false, 0x4065, 0xFC6F7C4045812296),  // 1E31
 };
 
-const std::array<ExtendedReal, 16> kMediumPowersOfTen = {
+constinit const std::array<ExtendedReal, 16> kMediumPowersOfTen = {
     ExtendedReal::FromParts(false, 0x3FFF, 0x8000000000000000),  // 1E0
     ExtendedReal::FromParts(false, 0x4069, 0x9DC5ADA82B70B59E),  // 1E32
     ExtendedReal::FromParts(false, 0x40D3, 0xC2781F49FFCFA6D5),  // 1E64
@@ -57,7 +57,7 @@ const std::array<ExtendedReal, 16> kMediumPowersOfTen = {
     ExtendedReal::FromParts(false, 0x4639, 0xB83ED8DC0795A262),  // 1E480
 };
 
-const std::array<ExtendedReal, 10> kLargePowersOfTen = {
+constinit const std::array<ExtendedReal, 10> kLargePowersOfTen = {
     ExtendedReal::FromParts(false, 0x3FFF, 0x8000000000000000),  // 1E0
     ExtendedReal::FromParts(false, 0x46A3, 0xE319A0AEA60E91C7),  // 1E512
     ExtendedReal::FromParts(false, 0x4D48, 0xC976758681750C17),  // 1E1024
