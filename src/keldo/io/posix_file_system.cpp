@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <random>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "keldo/errors.hpp"
 #include "keldo/io/error_codes.hpp"
@@ -17,6 +19,7 @@ namespace keldo {
 
 namespace {
 
+constexpr std::size_t kInputBufferBytes = 64 * 1024;
 constexpr std::size_t kOutputBufferBytes = 64 * 1024;
 constexpr int kUniqueNameAttempts = 32;
 
@@ -45,6 +48,9 @@ std::string UniqueNameNear(const std::string& near, std::string_view suffix) {
   return directory + "." + base + "." + bits + std::string(suffix);
 }
 
+// Reads through a buffer of its own, so a caller reading record by record
+// makes one system call per block, not per record. The position is the
+// caller's: the bytes handed out so far.
 class PosixInputFile final : public InputFile {
  public:
   explicit PosixInputFile(int fd) : fd_(fd) {}
@@ -57,12 +63,13 @@ class PosixInputFile final : public InputFile {
   std::size_t Read(std::span<char> buffer) override {
     std::size_t done = 0;
     while (done < buffer.size()) {
-      const ssize_t got = RetryInterrupted(
-          [&] { return ::read(fd_, buffer.data() + done, buffer.size() - done); });
-      if (got < 0) ThrowForErrno(errno);
-      if (got == 0) break;
-      done += static_cast<std::size_t>(got);
+      if (next_ == filled_ && !Refill()) break;
+      const std::size_t n = std::min(buffer.size() - done, filled_ - next_);
+      std::copy_n(block_.data() + next_, n, buffer.data() + done);
+      next_ += n;
+      done += n;
     }
+    position_ += done;
     return done;
   }
 
@@ -72,11 +79,7 @@ class PosixInputFile final : public InputFile {
     return static_cast<std::uint64_t>(status.st_size);
   }
 
-  std::uint64_t Position() override {
-    const off_t position = ::lseek(fd_, 0, SEEK_CUR);
-    if (position < 0) ThrowForErrno(errno);
-    return static_cast<std::uint64_t>(position);
-  }
+  std::uint64_t Position() override { return position_; }
 
   void Close() override {
     if (fd_ < 0) return;
@@ -86,7 +89,22 @@ class PosixInputFile final : public InputFile {
   }
 
  private:
+  // Reads the next block; false at the end of the file.
+  bool Refill() {
+    if (block_.empty()) block_.resize(kInputBufferBytes);
+    const ssize_t got =
+        RetryInterrupted([&] { return ::read(fd_, block_.data(), block_.size()); });
+    if (got < 0) ThrowForErrno(errno);
+    next_ = 0;
+    filled_ = static_cast<std::size_t>(got);
+    return got > 0;
+  }
+
   int fd_;
+  std::vector<char> block_;
+  std::size_t next_ = 0;
+  std::size_t filled_ = 0;
+  std::uint64_t position_ = 0;
 };
 
 class PosixOutputFile final : public OutputFile {

@@ -3,7 +3,8 @@
 // The root directory is opened once, and every operation works relative to
 // that descriptor (openat, renameat, linkat, unlinkat, fstatat), so a later
 // change of the process's current directory does not move it. Interrupted
-// system calls are retried.
+// system calls are retried. Input and output files each read or write
+// through a 64 KiB buffer of their own.
 #pragma once
 
 #include <filesystem>
