@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Finds and closes a top-level X11 window by its title, for the desktop test.
+
+  x11_window.py find TITLE [SECONDS]  prints "ID X Y WIDTH HEIGHT" (position on
+                                      the screen, outer size) once a mapped
+                                      window with that title exists
+  x11_window.py close ID              asks the window to close, as a window
+                                      manager's close button does
+                                      (WM_DELETE_WINDOW)
+
+Uses libX11 through ctypes only, so it needs no package beyond the X server's.
+Exit status 0 on success, 1 when the window is not found in time.
+"""
+import ctypes
+import ctypes.util
+import sys
+import time
+
+xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+Window = ctypes.c_ulong
+Atom = ctypes.c_ulong
+xlib.XOpenDisplay.restype = ctypes.c_void_p
+xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+xlib.XDefaultRootWindow.restype = Window
+xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+xlib.XInternAtom.restype = Atom
+xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+xlib.XQueryTree.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(Window), ctypes.POINTER(Window),
+                            ctypes.POINTER(ctypes.POINTER(Window)), ctypes.POINTER(ctypes.c_uint)]
+xlib.XFetchName.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(ctypes.c_char_p)]
+xlib.XFree.argtypes = [ctypes.c_void_p]
+xlib.XSendEvent.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+xlib.XFlush.argtypes = [ctypes.c_void_p]
+xlib.XGetGeometry.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(Window)] + \
+    [ctypes.POINTER(ctypes.c_int)] * 2 + [ctypes.POINTER(ctypes.c_uint)] * 4
+xlib.XTranslateCoordinates.argtypes = [ctypes.c_void_p, Window, Window, ctypes.c_int, ctypes.c_int,
+                                       ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+                                       ctypes.POINTER(Window)]
+
+
+class XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                ("height", ctypes.c_int), ("border_width", ctypes.c_int), ("depth", ctypes.c_int),
+                ("visual", ctypes.c_void_p), ("root", Window), ("class_", ctypes.c_int),
+                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+                ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+xlib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(XWindowAttributes)]
+
+
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", Window), ("message_type", Atom),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+CLIENT_MESSAGE = 33
+IS_VIEWABLE = 2
+
+
+def children(display, window):
+    root, parent = Window(), Window()
+    kids = ctypes.POINTER(Window)()
+    count = ctypes.c_uint()
+    if not xlib.XQueryTree(display, window, ctypes.byref(root), ctypes.byref(parent),
+                           ctypes.byref(kids), ctypes.byref(count)):
+        return []
+    found = [kids[i] for i in range(count.value)]
+    if kids:
+        xlib.XFree(kids)
+    return found
+
+
+def title(display, window):
+    name = ctypes.c_char_p()
+    if xlib.XFetchName(display, window, ctypes.byref(name)) and name.value is not None:
+        text = name.value.decode("utf-8", "replace")
+        return text
+    return None
+
+
+def find(display, wanted):
+    stack = [xlib.XDefaultRootWindow(display)]
+    while stack:
+        window = stack.pop()
+        attributes = XWindowAttributes()
+        if title(display, window) == wanted and xlib.XGetWindowAttributes(
+                display, window, ctypes.byref(attributes)) and attributes.map_state == IS_VIEWABLE:
+            return window, attributes
+        stack.extend(children(display, window))
+    return None, None
+
+
+def main(argv):
+    display = xlib.XOpenDisplay(None)
+    if not display:
+        print("x11_window.py: cannot open the display", file=sys.stderr)
+        return 1
+    if argv[1] == "find":
+        deadline = time.monotonic() + (float(argv[3]) if len(argv) > 3 else 20.0)
+        while time.monotonic() < deadline:
+            window, attributes = find(display, argv[2])
+            if window:
+                x, y, child = ctypes.c_int(), ctypes.c_int(), Window()
+                xlib.XTranslateCoordinates(display, window, xlib.XDefaultRootWindow(display), 0, 0,
+                                           ctypes.byref(x), ctypes.byref(y), ctypes.byref(child))
+                print(window, x.value, y.value, attributes.width, attributes.height)
+                return 0
+            time.sleep(0.1)
+        print("x11_window.py: no window titled %r" % argv[2], file=sys.stderr)
+        return 1
+    if argv[1] == "close":
+        window = int(argv[2])
+        event = XEvent()
+        event.xclient.type = CLIENT_MESSAGE
+        event.xclient.window = window
+        event.xclient.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0  # CurrentTime
+        xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+        xlib.XFlush(display)
+        return 0
+    print(__doc__, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
