@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Starts the built desktop program under Xvfb in an empty working folder,
-# checks where its window is, takes a screenshot of the screen, closes the
-# window as a window manager would and expects exit code 0.
+# Starts the built desktop program under Xvfb in a working folder (a new
+# empty one unless FOLDER is given), checks where its window is, takes a
+# screenshot of the screen, closes the window as a window manager would and
+# expects exit code 0.
 #
-#   desktop_run_test.sh TAVRUNE SCREENSHOT
+#   desktop_run_test.sh TAVRUNE SCREENSHOT [FOLDER]
 #
 # Exits 77 (reported by ctest as skipped) when xvfb-run, ImageMagick
 # (import, convert) or python3 is missing.
 set -euo pipefail
-tavrune=$1
-screenshot=$2
+tavrune=$(realpath "$1")
+screenshot=$(realpath -m "$2")
+folder=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
 for tool in xvfb-run import convert python3; do
@@ -22,9 +24,13 @@ if [ -z "${KELDO_INSIDE_XVFB:-}" ]; then
 fi
 
 unset QT_QPA_PLATFORM
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+if [ -n "$folder" ]; then
+  cd "$folder"
+else
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  cd "$work"
+fi
 "$tavrune" &
 pid=$!
 
