@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -94,15 +95,23 @@ TEST_F(PosixFileSystemTest, OpenFailuresTellWhatIsMissing) {
 }
 
 TEST_F(PosixFileSystemTest, TooManyOpenFilesIsCode4) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer runtime needs descriptors of its own (it probes memory
+  // through a pipe) and reports false errors once none are left.
+  GTEST_SKIP() << "needs free descriptors under the sanitizers";
+#endif
   WriteBytes(dir_ / "f", "x");
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  // A few descriptors above those open now, so that nothing else runs short.
+  const auto in_use = static_cast<rlim_t>(std::distance(
+      std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
   rlimit low = saved;
-  low.rlim_cur = 32;
+  low.rlim_cur = in_use + 8;
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
   std::vector<std::unique_ptr<InputFile>> open;
   const int code = FailureCode([&] {
-    for (int i = 0; i < 64; ++i) open.push_back(files_.OpenForReading("f"));
+    for (int i = 0; i < 16; ++i) open.push_back(files_.OpenForReading("f"));
   });
   open.clear();
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);

@@ -35,8 +35,9 @@ PendingUnit::~PendingUnit() {
   if (temporary_path_.empty()) return;
   try {
     files_.Remove(temporary_path_);
-  } catch (const Exception&) {
-    // Nothing more can be done; the earlier unit itself is untouched.
+  } catch (...) {
+    // Nothing more can be done in a destructor; the earlier unit itself is
+    // untouched, only a hidden temporary stays behind.
   }
 }
 
