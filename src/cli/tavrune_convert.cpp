@@ -3,6 +3,7 @@
 // and any failure as "tavrune-convert: [LOCATION: ]MESSAGE" with the
 // window's full-stop rule. Exit status: 0 converted, 1 failed, 2 wrong
 // arguments. No exception leaves main.
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -74,6 +75,11 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Status texts are progress only: when the reader of standard error goes
+  // away (tavrune-convert 2>&1 | head -1), the write fails quietly and the
+  // conversion goes on, instead of the signal killing it mid-run and leaving
+  // its temporary units behind.
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     return Run(argc, argv);
   } catch (const keldo::Exception& failure) {

@@ -368,6 +368,19 @@ TEST_F(ConvertCommand, QuietPrintsNothing) {
   EXPECT_NE(ReadBytes(dir_ / "ixsat.pas"), kOldIxsat);
 }
 
+// Status texts are progress only: a reader of standard error that goes away
+// must not stop the conversion half-way, leaving its temporaries behind.
+TEST_F(ConvertCommand, ConvertsOnWhenStandardErrorIsNoLongerRead) {
+  const int exit_code = testing::RunWithAbandonedStderr({KELDO_CONVERT_BINARY, "-C", Root()});
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_NE(ReadBytes(dir_ / "elsat.pas").find("// Total elements =192\r\n"), std::string::npos);
+  std::set<std::string> expected = {"ixsat.pas", "elsat.pas", "lowprec/"};
+  for (const auto& entry : fs::directory_iterator(dir_ / "lowprec")) {
+    expected.insert("lowprec/" + entry.path().filename().string());
+  }
+  EXPECT_EQ(Listing(dir_.Path()), expected);
+}
+
 TEST_F(ConvertCommand, DefaultsToLowInTheCurrentDirectory) {
   const ProcessResult result = Convert({"--quiet"}, dir_.Path());
   EXPECT_EQ(result.exit_code, 0) << result.err;

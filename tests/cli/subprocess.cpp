@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -62,44 +63,83 @@ void Drain(Pipe& out_pipe, std::string& out, Pipe& err_pipe, std::string& err) {
   }
 }
 
-}  // namespace
-
-ProcessResult RunProcess(const std::vector<std::string>& argv,
-                         const std::filesystem::path& directory) {
-  if (argv.empty()) throw std::invalid_argument("RunProcess needs a program");
-  Pipe out_pipe;
-  Pipe err_pipe;
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe.fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err_pipe.fds[1], STDERR_FILENO);
-  if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-
+// Starts argv with `actions` applied in the child; returns its process id.
+pid_t Spawn(const std::vector<std::string>& argv, const posix_spawn_file_actions_t& actions) {
+  if (argv.empty()) throw std::invalid_argument("no program to run");
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
-
+  // The child starts with SIGPIPE at its default action even when this
+  // process ignores it, so that it meets a closed pipe as a shell's would.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
-  const int spawn_error = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const int spawn_error =
+      ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   if (spawn_error != 0) {
     throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(spawn_error));
+  }
+  return pid;
+}
+
+int WaitForExit(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// posix_spawn_file_actions_t, destroyed on every path.
+struct FileActions {
+  posix_spawn_file_actions_t actions{};
+  FileActions() { posix_spawn_file_actions_init(&actions); }
+  ~FileActions() { posix_spawn_file_actions_destroy(&actions); }
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
+};
+
+}  // namespace
+
+ProcessResult RunProcess(const std::vector<std::string>& argv,
+                         const std::filesystem::path& directory) {
+  Pipe out_pipe;
+  Pipe err_pipe;
+  pid_t pid = -1;
+  {
+    FileActions file_actions;
+    posix_spawn_file_actions_t& actions = file_actions.actions;
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out_pipe.fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err_pipe.fds[1], STDERR_FILENO);
+    if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    pid = Spawn(argv, actions);
   }
   out_pipe.CloseWrite();
   err_pipe.CloseWrite();
 
   ProcessResult result;
   Drain(out_pipe, result.out, err_pipe, result.err);
-
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) throw std::runtime_error("waitpid failed");
-  }
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.exit_code = WaitForExit(pid);
   return result;
+}
+
+int RunWithAbandonedStderr(const std::vector<std::string>& argv) {
+  Pipe err_pipe;
+  err_pipe.CloseRead();  // every write to it now fails with EPIPE (or SIGPIPE)
+  FileActions file_actions;
+  posix_spawn_file_actions_t& actions = file_actions.actions;
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, err_pipe.fds[1], STDERR_FILENO);
+  return WaitForExit(Spawn(argv, actions));
 }
 
 }  // namespace keldo::testing

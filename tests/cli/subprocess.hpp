@@ -23,4 +23,10 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const std::filesystem::path& directory = {});
 
+// Runs a program whose standard error is a pipe that nobody reads any more
+// (its reading end closed before the start), as under `prog 2>&1 | head -1`
+// once head has gone; standard output goes to /dev/null. Returns the exit
+// status as RunProcess does.
+int RunWithAbandonedStderr(const std::vector<std::string>& argv);
+
 }  // namespace keldo::testing
