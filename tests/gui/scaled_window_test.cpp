@@ -1,0 +1,69 @@
+// The main window on a display that is not at the design's 96 pixels per
+// inch. ctest runs this program under several display settings (see
+// CMakeLists.txt); it derives what to expect from the screen it gets.
+#include <QScreen>
+#include <QTest>
+#include <memory>
+
+#include "gui/forms/application.hpp"
+#include "gui/forms/design_scaling.hpp"
+#include "gui/tavrune1.hpp"
+
+namespace keldo {
+
+class ScaledWindowTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<forms::TApplication> application_;
+
+ private slots:
+  void initTestCase() { application_ = std::make_unique<forms::TApplication>(); }
+  void cleanupTestCase() { application_.reset(); }
+
+  void controlsScaleByTheMeasuredTextHeight_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("design");
+    QTest::newRow("Button1") << "Button1" << QRect(312, 8, 75, 25);
+    QTest::newRow("Panel1") << "Panel1" << QRect(8, 8, 297, 153);
+    QTest::newRow("RadioGroup1") << "RadioGroup1" << QRect(8, 56, 281, 81);
+    QTest::newRow("GroupBox1") << "GroupBox1" << QRect(8, 8, 281, 41);
+    QTest::newRow("lblProgress") << "lblProgress" << QRect(8, 16, 265, 17);
+    QTest::newRow("opLowPrec") << "opLowPrec" << QRect(16, 80, 265, 17);
+    QTest::newRow("opHighPrec") << "opHighPrec" << QRect(16, 104, 265, 17);
+  }
+  void controlsScaleByTheMeasuredTextHeight() {
+    QFETCH(QString, name);
+    QFETCH(QRect, design);
+    const int pixels_per_inch = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY());
+    qInfo("logical resolution %d, device pixel ratio %g", pixels_per_inch,
+          QGuiApplication::primaryScreen()->devicePixelRatio());
+
+    TForm1 form;
+    const int font_pixels = forms::MulDiv(11, pixels_per_inch, 96);
+    QCOMPARE(form.font().pixelSize(), font_pixels);
+    int numerator = 1;
+    int denominator = 1;
+    if (pixels_per_inch != 96) {
+      QFont font = form.font();
+      numerator = forms::TextHeight(font);
+      denominator = 13;
+      QVERIFY(pixels_per_inch > 96 ? numerator > denominator : numerator < denominator);
+    }
+    QCOMPARE(form.DesignScale().numerator * denominator,
+             numerator * form.DesignScale().denominator);
+    const auto scaled = [&](int v) { return forms::MulDiv(v, numerator, denominator); };
+    auto* control = form.findChild<QWidget*>(name);
+    QVERIFY(control != nullptr);
+    QCOMPARE(control->geometry(), QRect(scaled(design.x()), scaled(design.y()),
+                                        scaled(design.width()), scaled(design.height())));
+    // The window's own position and outer size stay as stored.
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.frameGeometry(), QRect(58, 77, 401, 197));
+  }
+};
+
+}  // namespace keldo
+
+QTEST_MAIN(keldo::ScaledWindowTest)
+#include "scaled_window_test.moc"
