@@ -15,6 +15,7 @@
 
 #include "keldo/run/planet_table.hpp"
 #include "keldo/run/precision_model.hpp"
+#include "subprocess.hpp"
 #include "support/coefficient_fixtures.hpp"
 #include "support/temp_dir.hpp"
 
@@ -197,6 +198,54 @@ TEST(SampleDataSet, RejectsBadOptions) {
   // A directory that cannot be made: a regular file stands in its way.
   keldo::testing::WriteBytes(dir / "file", "x");
   EXPECT_THROW(WriteSampleDataSet(dir / "file", {.records_per_file = 1}), std::runtime_error);
+}
+
+// The keldo-sample tool over the library: options reach it, errors in the
+// command line exit 2 and write nothing.
+TEST(KeldoSampleCommand, WritesWhatItsOptionsSay) {
+  TempDir dir;
+  const auto result = keldo::testing::RunProcess(
+      {KELDO_SAMPLE_BINARY, "--set-number", "3", "--records-per-file", "1", dir.Path().string()});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out + result.err, "");
+  TempDir direct;
+  WriteSampleDataSet(direct.Path(), {.set_number = 3, .records_per_file = 1});
+  for (const auto model : {PrecisionModel::High, PrecisionModel::Low}) {
+    const auto written = ReadModel(dir.Path(), model);
+    const auto expected = ReadModel(direct.Path(), model);
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      EXPECT_EQ(written[i].second, expected[i].second) << written[i].first;
+    }
+  }
+}
+
+TEST(KeldoSampleCommand, RejectsWrongArguments) {
+  struct Row {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  TempDir dir;
+  const std::string target = (dir / "set").string();
+  const Row rows[] = {
+      {{}, "no directory given"},
+      {{target, target}, "only one directory may be given"},
+      {{"--bogus", target}, "unknown option '--bogus'"},
+      {{target, "--set-number"}, "option '--set-number' needs a value"},
+      {{"--set-number", "x", target}, "invalid set number 'x'"},
+      {{"--records-multiplier", "0", target}, "invalid value '0' for --records-multiplier"},
+      {{"--records-per-file", "-1", target}, "invalid value '-1' for --records-per-file"},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::string> argv{KELDO_SAMPLE_BINARY};
+    argv.insert(argv.end(), row.arguments.begin(), row.arguments.end());
+    const auto result = keldo::testing::RunProcess(argv);
+    EXPECT_EQ(result.exit_code, 2) << row.message;
+    EXPECT_EQ(result.err, "keldo-sample: " + row.message + "\nTry 'keldo-sample --help'.\n");
+    EXPECT_FALSE(std::filesystem::exists(target)) << row.message;
+  }
+  const auto help = keldo::testing::RunProcess({KELDO_SAMPLE_BINARY, "--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.out.rfind("Usage: keldo-sample ", 0), 0U) << help.out;
 }
 
 }  // namespace
