@@ -1,0 +1,195 @@
+// MemoryFileSystem: a FileSystem held wholly in memory, with the semantics
+// of PosixFileSystem, so that whole conversion runs can be repeated
+// thousands of times (fault sweeps, fuzzing) without touching a disk.
+//
+// What it keeps, and what the FileSystem contract asks of it:
+// - files are byte strings under "/"-separated paths; directories exist
+//   only where added, the root ("") always;
+// - a failure throws EInOutError: 2 for a missing file, 3 when a directory
+//   on the path is missing, 5 for a directory in place of a file or a file
+//   marked read-only where it would be replaced;
+// - an open input file shares its bytes with the file system (it sees a
+//   file that grows), an output file writes through a buffer that reaches
+//   the file on Flush or Close and is lost when the file is destroyed
+//   unclosed;
+// - Rename replaces its target in one step and, like rename(2), does
+//   nothing when both names are one file; LinkToNewName adds a second name
+//   of the same file.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "keldo/errors.hpp"
+#include "keldo/io/file_system.hpp"
+
+namespace keldo::testing {
+
+class MemoryFileSystem final : public FileSystem {
+ public:
+  MemoryFileSystem() { directories_.insert(""); }
+
+  // Adds `path` and every directory above it.
+  void AddDirectory(const std::string& path) {
+    std::string directory;
+    for (const char c : path + "/") {
+      if (c == '/') directories_.insert(directory);
+      directory += c;
+    }
+  }
+
+  // Creates or replaces the file `path` (adding its directories).
+  void PutFile(const std::string& path, std::string bytes, bool read_only = false) {
+    AddDirectory(DirectoryOf(path));
+    files_[path] = std::make_shared<Node>(Node{std::move(bytes), read_only});
+  }
+
+  std::optional<std::string> FileBytes(const std::string& path) const {
+    const auto it = files_.find(path);
+    if (it == files_.end()) return std::nullopt;
+    return it->second->bytes;
+  }
+
+  void RemoveFile(const std::string& path) { files_.erase(path); }
+
+  // Every file, sorted by path.
+  std::vector<std::string> FilePaths() const {
+    std::vector<std::string> paths;
+    for (const auto& [path, node] : files_) paths.push_back(path);
+    return paths;
+  }
+
+  std::unique_ptr<InputFile> OpenForReading(const std::string& path) override {
+    if (directories_.count(path) != 0) throw EInOutError(io_error::kAccessDenied);
+    return std::make_unique<Input>(Find(path));
+  }
+
+  std::unique_ptr<OutputFile> CreateTemporary(const std::string& replaces) override {
+    RequireDirectory(replaces);
+    std::string name = HiddenNameNear(replaces, ".tmp");
+    auto node = std::make_shared<Node>();
+    files_[name] = node;
+    return std::make_unique<Output>(std::move(node), std::move(name));
+  }
+
+  void Rename(const std::string& from, const std::string& to) override {
+    std::shared_ptr<Node> node = Find(from);
+    RequireDirectory(to);
+    if (directories_.count(to) != 0) throw EInOutError(io_error::kAccessDenied);
+    const auto target = files_.find(to);
+    if (target != files_.end() && target->second == node) return;
+    files_[to] = std::move(node);
+    files_.erase(from);
+  }
+
+  std::string LinkToNewName(const std::string& path) override {
+    std::shared_ptr<Node> node = Find(path);
+    std::string name = HiddenNameNear(path, ".bak");
+    files_[name] = std::move(node);
+    return name;
+  }
+
+  void Remove(const std::string& path) override {
+    Find(path);
+    files_.erase(path);
+  }
+
+  void CheckReplaceable(const std::string& path) override {
+    RequireDirectory(path);
+    if (directories_.count(path) != 0) throw EInOutError(io_error::kAccessDenied);
+    const auto it = files_.find(path);
+    if (it != files_.end() && it->second->read_only) {
+      throw EInOutError(io_error::kAccessDenied);
+    }
+  }
+
+ private:
+  struct Node {
+    std::string bytes;
+    bool read_only = false;
+  };
+
+  class Input final : public InputFile {
+   public:
+    explicit Input(std::shared_ptr<Node> node) : node_(std::move(node)) {}
+    std::size_t Read(std::span<char> buffer) override {
+      const std::string& bytes = node_->bytes;
+      const std::size_t start = std::min<std::size_t>(position_, bytes.size());
+      const std::size_t got = std::min(buffer.size(), bytes.size() - start);
+      std::copy_n(bytes.data() + start, got, buffer.data());
+      position_ += got;
+      return got;
+    }
+    std::uint64_t Size() override { return node_->bytes.size(); }
+    std::uint64_t Position() override { return position_; }
+    void Close() override {}
+
+   private:
+    std::shared_ptr<Node> node_;
+    std::uint64_t position_ = 0;
+  };
+
+  class Output final : public OutputFile {
+   public:
+    Output(std::shared_ptr<Node> node, std::string path)
+        : node_(std::move(node)), path_(std::move(path)) {}
+    const std::string& Path() const override { return path_; }
+    void Write(std::string_view bytes) override { buffer_ += bytes; }
+    void Flush() override {
+      node_->bytes += buffer_;
+      buffer_.clear();
+    }
+    void Close() override { Flush(); }
+
+   private:
+    std::shared_ptr<Node> node_;
+    std::string path_;
+    std::string buffer_;
+  };
+
+  static std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+  }
+
+  void RequireDirectory(const std::string& path) const {
+    if (directories_.count(DirectoryOf(path)) == 0) {
+      throw EInOutError(io_error::kInvalidFilename);
+    }
+  }
+
+  std::shared_ptr<Node> Find(const std::string& path) const {
+    RequireDirectory(path);
+    const auto it = files_.find(path);
+    if (it == files_.end()) throw EInOutError(io_error::kFileNotFound);
+    return it->second;
+  }
+
+  // ".<base>.<n><suffix>" beside `near`, never a name in use.
+  std::string HiddenNameNear(const std::string& near, std::string_view suffix) {
+    const std::string directory = DirectoryOf(near);
+    const std::string base = near.substr(directory.empty() ? 0 : directory.size() + 1);
+    std::string name;
+    do {
+      name = (directory.empty() ? "" : directory + "/") + "." + base + "." +
+             std::to_string(++names_made_) + std::string(suffix);
+    } while (files_.count(name) != 0);
+    return name;
+  }
+
+  std::map<std::string, std::shared_ptr<Node>> files_;
+  std::set<std::string> directories_;
+  std::uint64_t names_made_ = 0;
+};
+
+}  // namespace keldo::testing
