@@ -36,17 +36,19 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
     model_given = true;
   };
 
+  bool options_ended = false;  // after "--" every argument is an operand
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
-    if (argument == "--help") {
+    if (options_ended) throw UsageError("unexpected argument " + Quoted(argument));
+    if (argument == "--") {
+      options_ended = true;
+    } else if (argument == "--help") {
       command.action = CommandLine::Action::ShowHelp;
       return command;
-    }
-    if (argument == "--version") {
+    } else if (argument == "--version") {
       command.action = CommandLine::Action::ShowVersion;
       return command;
-    }
-    if (argument == "--low") {
+    } else if (argument == "--low") {
       choose_model(PrecisionModel::Low);
     } else if (argument == "--high") {
       choose_model(PrecisionModel::High);

@@ -4,6 +4,7 @@
 // window's full-stop rule. Exit status: 0 converted, 1 failed, 2 wrong
 // arguments. No exception leaves main.
 #include <csignal>
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -22,18 +23,31 @@ namespace {
 
 constexpr std::string_view kProgram = "tavrune-convert";
 
-void ReportFailure(const std::string& location, std::string_view message) {
-  std::string line = std::string(kProgram) + ": ";
-  if (!location.empty()) line += location + ": ";
-  line += keldo::FailureDisplayText(message);
-  line += '\n';
-  std::cerr << line << std::flush;
+// Needs no memory: the one report that must work when none is left.
+int ReportOutOfMemory() noexcept {
+  std::fputs("tavrune-convert: Out of memory.\n", stderr);
+  return 1;
+}
+
+// Writes the failure line in one piece; returns the exit status 1.
+int ReportFailure(const std::string& location, std::string_view message) noexcept {
+  try {
+    std::string line = std::string(kProgram) + ": ";
+    if (!location.empty()) line += location + ": ";
+    line += keldo::FailureDisplayText(message);
+    line += '\n';
+    std::cerr << line << std::flush;
+  } catch (...) {
+    return ReportOutOfMemory();
+  }
+  return 1;
 }
 
 int Convert(const keldo::cli::CommandLine& command) {
   keldo::StatusOperations status;
   if (!command.quiet) {
-    status.set_status_text = [](const std::string& text) { std::cerr << text << '\n' << std::flush; };
+    // One write per line, so that lines never interleave with other output.
+    status.set_status_text = [](const std::string& text) { std::cerr << (text + '\n'); };
   }
   // A terminal needs no forced repaint: each line is out once it is written.
   status.repaint_now = [] {};
@@ -83,13 +97,12 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const keldo::Exception& failure) {
-    ReportFailure(failure.Location(), failure.Message());
+    return ReportFailure(failure.Location(), failure.Message());
   } catch (const std::bad_alloc&) {
-    ReportFailure({}, "Out of memory");
+    return ReportOutOfMemory();
   } catch (const std::exception& failure) {
-    ReportFailure({}, failure.what());
+    return ReportFailure({}, failure.what());
   } catch (...) {
-    ReportFailure({}, "Unknown failure");
+    return ReportFailure({}, "Unknown failure");
   }
-  return 1;
 }

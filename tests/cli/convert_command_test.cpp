@@ -435,6 +435,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{{"--Low"}, 2, "", UsageError("unrecognised option '--Low'")},
         ArgumentCase{{"--quiet=yes"}, 2, "", UsageError("unrecognised option '--quiet=yes'")},
         ArgumentCase{{"extra"}, 2, "", UsageError("unexpected argument 'extra'")},
+        ArgumentCase{{"-"}, 2, "", UsageError("unexpected argument '-'")},
+        ArgumentCase{{"--", "--help"}, 2, "", UsageError("unexpected argument '--help'")},
         ArgumentCase{{"-C"}, 2, "", UsageError("option '-C' needs a directory")},
         ArgumentCase{{"-C", ""}, 2, "", UsageError("option '-C' needs a directory")},
         ArgumentCase{{"--low", "--high"}, 2, "", UsageError("--low and --high exclude each other")},
