@@ -22,6 +22,14 @@ namespace {
 
 enum class Failure { KeldoException, InOutError, StdException, OutOfMemory, NotAnException };
 
+}  // namespace
+}  // namespace keldo
+
+Q_DECLARE_METATYPE(keldo::Failure)
+
+namespace keldo {
+namespace {
+
 [[noreturn]] void Raise(Failure kind, const std::string& message) {
   switch (kind) {
     case Failure::KeldoException:
@@ -236,6 +244,5 @@ class FormsTest : public QObject {
 
 }  // namespace keldo
 
-Q_DECLARE_METATYPE(keldo::Failure)
 QTEST_MAIN(keldo::FormsTest)
 #include "forms_test.moc"
