@@ -166,6 +166,36 @@ TEST(DifferentialAgainstX87, MultiplyDivideAddAndRoundToInteger) {
   }
 }
 
+TEST(DifferentialAgainstX87, AddOfNearlyCancellingOrDistantOperands) {
+  // Opposite signs and exponents 0 to 70 apart: cancellation, and bits
+  // shifted out of the smaller operand right below a binade boundary.
+  OperandSource source;
+  for (int i = 0; i < kOperations; ++i) {
+    const ExtendedReal any = source.Next();
+    if (any.BiasedExponent() < 80) continue;
+    const ExtendedReal a = ExtendedReal::FromParts(
+        any.IsNegative(), any.BiasedExponent(),
+        source.Bits() % 2 == 0 ? kLead + source.Bits() % 4 : any.Significand());
+    const std::uint64_t low_bits = source.Bits() % 4;
+    const std::uint64_t significand =
+        (source.Bits() % 2 == 0 ? kLead : ~std::uint64_t{0} - 3) + low_bits;
+    const auto distance = static_cast<std::uint16_t>(source.Bits() % 71);
+    const ExtendedReal b = ExtendedReal::FromParts(
+        !a.IsNegative(), static_cast<std::uint16_t>(a.BiasedExponent() - distance),
+        significand);
+    volatile long double la = ToLongDouble(a);
+    volatile long double lb = ToLongDouble(b);
+    FloatFlags flags;
+    ExpectSame(Add(a, b, flags), la + lb);
+    ExpectSame(Add(b, a, flags), lb + la);
+    if (HasFailure()) {
+      ADD_FAILURE() << "at operation " << i << ", operands " << ::testing::PrintToString(a)
+                    << " " << ::testing::PrintToString(b);
+      return;
+    }
+  }
+}
+
 TEST(DifferentialAgainstX87, RoundingToDoubleAndSingle) {
   OperandSource source;
   for (int i = 0; i < 2 * kOperations; ++i) {
