@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "keldo/errors.hpp"
@@ -258,18 +259,23 @@ TEST_F(RunFailureTest, BackupThatCannotBeRemovedLeavesTheRunComplete) {
 // whole units or fails leaving everything as it was, and always closes
 // every file it opened.
 TEST_F(RunFailureTest, NoInjectedFaultLeavesAFileOpenOrAUnitHalfReplaced) {
-  std::vector<int> numbers;
+  std::vector<std::pair<int, FileOperation>> numbers;
   for (FileOperation operation :
        {FileOperation::Check, FileOperation::Create, FileOperation::Open, FileOperation::Read,
         FileOperation::Size, FileOperation::Position, FileOperation::Write, FileOperation::Close,
         FileOperation::Link, FileOperation::Rename, FileOperation::Remove}) {
-    numbers.push_back(CallNumber(operation, ""));
+    numbers.emplace_back(CallNumber(operation, ""), operation);
   }
-  numbers.push_back(CallNumber(FileOperation::Rename, "", 2));
-  numbers.push_back(CallNumber(FileOperation::Close, "ixsat"));
-  numbers.push_back(CallNumber(FileOperation::Close, "elsat"));
-  for (int number : numbers) {
+  numbers.emplace_back(CallNumber(FileOperation::Rename, "", 2), FileOperation::Rename);
+  numbers.emplace_back(CallNumber(FileOperation::Close, "ixsat"), FileOperation::Close);
+  numbers.emplace_back(CallNumber(FileOperation::Close, "elsat"), FileOperation::Close);
+  for (const auto& [number, operation] : numbers) {
     for (FaultKind kind : testing::kAllFaultKinds) {
+      // These two kinds change nothing on other calls.
+      if ((kind == FaultKind::ShortRead && operation != FileOperation::Read) ||
+          (kind == FaultKind::FailingClose && operation != FileOperation::Close)) {
+        continue;
+      }
       SCOPED_TRACE(std::to_string(number) + " " + testing::FaultKindName(kind));
       WriteBytes(dir_ / "ixsat.pas", "old ixsat\r\n");
       WriteBytes(dir_ / "elsat.pas", "old elsat\r\n");

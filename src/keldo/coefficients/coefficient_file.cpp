@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -79,6 +80,9 @@ CoefficientFile OpenCoefficientFile(FileSystem& files, const std::string& path) 
 }
 
 CoefficientHeader ReadCoefficientHeader(CoefficientFile& file, int satellite_count) {
+  if (satellite_count < 1 || satellite_count > kMaxSatellites) {
+    throw std::invalid_argument("satellite count must lie between 1 and 8");
+  }
   // The field being decoded, named in the location only when it fails.
   std::string field;
   try {

@@ -54,7 +54,7 @@ class CoefficientFile {
 CoefficientFile OpenCoefficientFile(FileSystem& files, const std::string& path);
 
 // Reads the first record as a header with `satellite_count` (K, 1 to 8)
-// satellites.
+// satellites; any other K is a fault of the caller (std::invalid_argument).
 CoefficientHeader ReadCoefficientHeader(CoefficientFile& file, int satellite_count);
 
 ElementRecord ReadElementRecord(CoefficientFile& file);
