@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -121,7 +122,20 @@ class OperandSource {
   std::mt19937_64 engine_{0x4B454C444F31ull};
 };
 
-constexpr int kOperations = 60000;
+// Operands per comparison: 60000 keeps the whole program within a few
+// seconds under the sanitizers. KELDO_SWEEP_OPERATIONS asks for a longer
+// sweep of the same sequence, e.g. KELDO_SWEEP_OPERATIONS=10000000.
+int OperationCount() {
+  if (const char* text = std::getenv("KELDO_SWEEP_OPERATIONS")) {
+    const long count = std::strtol(text, nullptr, 10);
+    if (count > 0 && count <= std::numeric_limits<int>::max() / 2) {
+      return static_cast<int>(count);
+    }
+  }
+  return 60000;
+}
+
+const int kOperations = OperationCount();
 
 void ExpectSame(const ExtendedReal& actual, long double expected) {
   if (std::isnan(expected)) {
