@@ -25,7 +25,7 @@ constexpr std::string_view kProgram = "tavrune-convert";
 
 // Needs no memory: the one report that must work when none is left.
 int ReportOutOfMemory() noexcept {
-  std::fputs("tavrune-convert: Out of memory.\n", stderr);
+  static_cast<void>(std::fputs("tavrune-convert: Out of memory.\n", stderr));
   return 1;
 }
 
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   // away (tavrune-convert 2>&1 | head -1), the write fails quietly and the
   // conversion goes on, instead of the signal killing it mid-run and leaving
   // its temporary units behind.
-  std::signal(SIGPIPE, SIG_IGN);
+  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
   try {
     return Run(argc, argv);
   } catch (const keldo::Exception& failure) {

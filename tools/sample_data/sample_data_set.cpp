@@ -171,7 +171,7 @@ void AppendElementRecord(std::string& out, std::string_view file_name, std::int6
 std::int64_t RecordsOfFile(const ModelLayout& layout, const SampleOptions& options,
                            int planet_index, int year) {
   if (options.records_per_file > 0) return options.records_per_file;
-  const auto years = static_cast<std::uint64_t>(kLastYear - layout.first_year + 1);
+  const std::uint64_t years = static_cast<std::uint64_t>(kLastYear - layout.first_year) + 1U;
   std::uint64_t weight_before = 0;
   for (int p = 0; p < planet_index; ++p) {
     weight_before += years * static_cast<std::uint64_t>(PlanetTable[static_cast<std::size_t>(p)].satellite_count);
