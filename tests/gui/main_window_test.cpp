@@ -377,6 +377,14 @@ class MainWindowTest : public QObject {
     QVERIFY(scroll_area != nullptr);
     QTRY_COMPARE(scroll_area->horizontalScrollBar()->isVisible(), scroll_bars);
     QTRY_COMPARE(scroll_area->verticalScrollBar()->isVisible(), scroll_bars);
+    // Scroll bars take no part in the tab order.
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    form_->Button1->setFocus(Qt::OtherFocusReason);
+    for (QWidget* expected : {static_cast<QWidget*>(form_->opLowPrec),
+                              static_cast<QWidget*>(form_->Button1)}) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), expected);
+    }
     form_->showMaximized();
     QTest::qWait(0);
     for (const auto& [control, geometry] : design) {
