@@ -173,6 +173,8 @@ class MainWindowTest : public QObject {
     QVERIFY(form_->lblProgress->autoFillBackground());
     QVERIFY(!form_->lblProgress->wordWrap());
     QVERIFY(!QApplication::windowIcon().isNull());
+    QCOMPARE(forms::Application->Icon().availableSizes(),
+             (QList<QSize>{QSize(16, 16), QSize(32, 32)}));
     // The radio buttons lie over the frame, not in it, and above it.
     QVERIFY(form_->RadioGroup1->findChildren<QAbstractButton*>().isEmpty());
     const QObjectList& stacking = form_->Panel1->children();
