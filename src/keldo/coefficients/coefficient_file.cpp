@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "keldo/coefficients/extract_words.hpp"
+#include "keldo/coefficients/quick_number_check.hpp"
 #include "keldo/errors.hpp"
 #include "keldo/number/integer_text.hpp"
 #include "keldo/number/parse_real.hpp"
@@ -18,6 +19,9 @@ namespace {
 constexpr std::size_t kT0Offset = 20;
 constexpr std::size_t kFirstCoefficientOffset = 29;
 constexpr char kPoint = '.';
+// Magnitudes below 10^38 fit a single, below 10^308 a double.
+constexpr int kSinglePowerBound = 38;
+constexpr int kDoublePowerBound = 308;
 
 // Runs `read` and, when it fails, marks the failure with `location`.
 template <typename Read>
@@ -61,7 +65,9 @@ void CheckCoefficient(CoefficientText& field) {
   RejectNul(text);
   const std::size_t d = text.find('D');
   if (d != std::string_view::npos) field[d] = 'E';
-  CheckSingle(ParseReal(TextOf(field), kPoint));
+  if (!SurelyPasses(TextOf(field), kSinglePowerBound)) {
+    CheckSingle(ParseReal(TextOf(field), kPoint));
+  }
 }
 
 }  // namespace
@@ -128,7 +134,9 @@ ElementRecord ReadElementRecord(CoefficientFile& file) {
     std::copy_n(bytes + kT0Offset, kT0Width, element.t0.begin());
     group_name = "t0";
     RejectNul(TextOf(element.t0));
-    static_cast<void>(ToCheckedDouble(ParseReal(TextOf(element.t0), kPoint)));
+    if (!SurelyPasses(TextOf(element.t0), kDoublePowerBound)) {
+      static_cast<void>(ToCheckedDouble(ParseReal(TextOf(element.t0), kPoint)));
+    }
 
     std::size_t offset = kFirstCoefficientOffset;
     auto check_group = [&](const char* name, std::span<CoefficientText> group) {

@@ -44,8 +44,8 @@ class OutputFile {
   virtual void Write(std::string_view bytes) = 0;
   // Hands everything written so far to the system.
   virtual void Flush() = 0;
-  // Flushes, makes the contents durable and releases the file; a second
-  // call does nothing.
+  // Flushes and releases the file; a second call does nothing. The
+  // contents reach the system, not necessarily the disk: no fsync.
   virtual void Close() = 0;
 };
 

@@ -139,16 +139,13 @@ class PosixOutputFile final : public OutputFile {
     if (fd_ < 0) return;
     try {
       Flush();
-      // EINVAL: the file cannot be synchronised (a special file); nothing
-      // to make durable then.
-      if (RetryInterrupted([&] { return ::fsync(fd_); }) != 0 && errno != EINVAL) {
-        ThrowForErrno(errno);
-      }
     } catch (...) {
       ::close(std::exchange(fd_, -1));
       throw;
     }
     const int fd = std::exchange(fd_, -1);
+    // A write error the system reports only now (e.g. on a network file
+    // system) arrives here as ENOSPC or EIO.
     if (::close(fd) != 0 && errno != EINTR) ThrowForErrno(errno);
   }
 

@@ -1,0 +1,74 @@
+#include "keldo/coefficients/quick_number_check.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "keldo/errors.hpp"
+#include "keldo/number/parse_real.hpp"
+
+namespace keldo {
+namespace {
+
+struct QuickCase {
+  std::string text;
+  int max_power;
+  bool sure;
+};
+
+TEST(SurelyPasses, AnswersTrueOnlyForPlainNumbersWellInRange) {
+  const QuickCase cases[] = {
+      {" 0.1234567890E+01", 38, true},  {"-0.9876543210E-07", 38, true},
+      {"   1.5   ", 38, true},            {"0", 38, true},
+      {"0.0000000000E+99", 38, true},     // zero, whatever its exponent
+      {" 0.9999999999E+38", 38, true},    // below 10^38
+      {" 0.1000000000E+39", 38, false},   // 10^38 itself: left to the full check
+      {" 0.1000000000E+40", 38, false},   // may overflow: full check
+      {"          1.E+39 ", 38, false},   {"2450449.5", 308, true},
+      {"    1E309", 308, false},          {" 0.1000000000E-50", 38, true},
+      {"1E999", 38, false},               {"1E-999", 38, true},
+      {"1E0001", 38, false},              // four exponent digits: full check
+      {".", 38, false},                   {"1e", 38, false},
+      {" 0.12 45E+01", 38, false},        {" 0.1234567890D+01", 38, false},
+      {"", 38, false},                    {"   ", 38, false},
+      {"+-1", 38, false},                 {"1..2", 38, false},
+  };
+  for (const QuickCase& c : cases) {
+    EXPECT_EQ(SurelyPasses(c.text, c.max_power), c.sure) << "'" << c.text << "'";
+  }
+}
+
+// Whatever the text, a sure answer must agree with the full check.
+TEST(SurelyPasses, NeverVouchesForATextTheFullCheckRejects) {
+  std::mt19937 generator(20260101u);  // fixed: the same texts on every run
+  const std::string pieces[] = {" ", "+", "-", ".", "E", "e", "D", "0", "1", "5",
+                                "9", "00", "38", "39", "300", "309", "999", "x"};
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+  std::uniform_int_distribution<int> length(1, 8);
+  int sure = 0;
+  for (int round = 0; round < 100000; ++round) {
+    std::string text;
+    for (int i = length(generator); i > 0; --i) text += pieces[pick(generator)];
+    for (int max_power : {38, 308}) {
+      if (!SurelyPasses(text, max_power)) continue;
+      ++sure;
+      bool overflow = false;
+      try {
+        const ExtendedReal value = ParseReal(text, '.');
+        if (max_power == 38) {
+          static_cast<void>(value.ToSingle(&overflow));
+        } else {
+          static_cast<void>(value.ToDouble(&overflow));
+        }
+      } catch (const EConvertError&) {
+        ADD_FAILURE() << "vouched for a rejected text '" << text << "'";
+      }
+      EXPECT_FALSE(overflow) << "vouched for an overflowing text '" << text << "'";
+    }
+  }
+  EXPECT_GT(sure, 1000);  // the generator does reach the sure answers
+}
+
+}  // namespace
+}  // namespace keldo
