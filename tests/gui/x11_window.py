@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
 """Finds and closes a top-level X11 window by its title, for the desktop test.
 
-  x11_window.py find TITLE [SECONDS]  prints "ID X Y WIDTH HEIGHT" (position on
-                                      the screen, outer size) once a mapped
-                                      window with that title exists
+  x11_window.py find TITLE [SECONDS]  once a mapped window with that title
+                                      exists, prints "ID X Y WIDTH HEIGHT":
+                                      its outer rectangle on the screen (the
+                                      window manager's frame included, when
+                                      there is one)
+  x11_window.py wait-wm [SECONDS]     returns once a window manager runs
+                                      (_NET_SUPPORTING_WM_CHECK on the root)
   x11_window.py close ID              asks the window to close, as a window
                                       manager's close button does
                                       (WM_DELETE_WINDOW)
@@ -29,6 +33,11 @@ xlib.XQueryTree.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(Window), cty
                             ctypes.POINTER(ctypes.POINTER(Window)), ctypes.POINTER(ctypes.c_uint)]
 xlib.XFetchName.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(ctypes.c_char_p)]
 xlib.XFree.argtypes = [ctypes.c_void_p]
+xlib.XGetWindowProperty.argtypes = [ctypes.c_void_p, Window, Atom, ctypes.c_long, ctypes.c_long,
+                                    ctypes.c_int, Atom, ctypes.POINTER(Atom),
+                                    ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+                                    ctypes.POINTER(ctypes.c_ulong),
+                                    ctypes.POINTER(ctypes.c_void_p)]
 xlib.XSendEvent.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
 xlib.XFlush.argtypes = [ctypes.c_void_p]
 xlib.XGetGeometry.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(Window)] + \
@@ -101,6 +110,27 @@ def find(display, wanted):
     return None, None
 
 
+def parent_of(display, window):
+    root, parent = Window(), Window()
+    kids = ctypes.POINTER(Window)()
+    count = ctypes.c_uint()
+    if not xlib.XQueryTree(display, window, ctypes.byref(root), ctypes.byref(parent),
+                           ctypes.byref(kids), ctypes.byref(count)):
+        return None, None
+    if kids:
+        xlib.XFree(kids)
+    return parent.value, root.value
+
+
+def outer_window(display, window):
+    """The window's ancestor that is a child of the root: the frame."""
+    while True:
+        parent, root = parent_of(display, window)
+        if parent is None or parent == root:
+            return window
+        window = parent
+
+
 def main(argv):
     display = xlib.XOpenDisplay(None)
     if not display:
@@ -111,13 +141,29 @@ def main(argv):
         while time.monotonic() < deadline:
             window, attributes = find(display, argv[2])
             if window:
-                x, y, child = ctypes.c_int(), ctypes.c_int(), Window()
-                xlib.XTranslateCoordinates(display, window, xlib.XDefaultRootWindow(display), 0, 0,
-                                           ctypes.byref(x), ctypes.byref(y), ctypes.byref(child))
-                print(window, x.value, y.value, attributes.width, attributes.height)
+                frame = XWindowAttributes()
+                xlib.XGetWindowAttributes(display, outer_window(display, window), ctypes.byref(frame))
+                border = frame.border_width
+                print(window, frame.x, frame.y, frame.width + 2 * border, frame.height + 2 * border)
                 return 0
             time.sleep(0.1)
         print("x11_window.py: no window titled %r" % argv[2], file=sys.stderr)
+        return 1
+    if argv[1] == "wait-wm":
+        deadline = time.monotonic() + (float(argv[2]) if len(argv) > 2 else 20.0)
+        check = xlib.XInternAtom(display, b"_NET_SUPPORTING_WM_CHECK", 0)
+        while time.monotonic() < deadline:
+            actual_type, actual_format = Atom(), ctypes.c_int()
+            items, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+            xlib.XGetWindowProperty(display, xlib.XDefaultRootWindow(display), check, 0, 1, 0, 0,
+                                    ctypes.byref(actual_type), ctypes.byref(actual_format),
+                                    ctypes.byref(items), ctypes.byref(after), ctypes.byref(data))
+            if data:
+                xlib.XFree(data)
+            if items.value > 0:
+                return 0
+            time.sleep(0.1)
+        print("x11_window.py: no window manager", file=sys.stderr)
         return 1
     if argv[1] == "close":
         window = int(argv[2])
