@@ -77,17 +77,22 @@ CLIENT_MESSAGE = 33
 IS_VIEWABLE = 2
 
 
-def children(display, window):
+def query_tree(display, window):
+    """(parent, root, children) of a window; (None, None, []) when it is gone."""
     root, parent = Window(), Window()
     kids = ctypes.POINTER(Window)()
     count = ctypes.c_uint()
     if not xlib.XQueryTree(display, window, ctypes.byref(root), ctypes.byref(parent),
                            ctypes.byref(kids), ctypes.byref(count)):
-        return []
+        return None, None, []
     found = [kids[i] for i in range(count.value)]
     if kids:
         xlib.XFree(kids)
-    return found
+    return parent.value, root.value, found
+
+
+def children(display, window):
+    return query_tree(display, window)[2]
 
 
 def title(display, window):
@@ -110,22 +115,10 @@ def find(display, wanted):
     return None, None
 
 
-def parent_of(display, window):
-    root, parent = Window(), Window()
-    kids = ctypes.POINTER(Window)()
-    count = ctypes.c_uint()
-    if not xlib.XQueryTree(display, window, ctypes.byref(root), ctypes.byref(parent),
-                           ctypes.byref(kids), ctypes.byref(count)):
-        return None, None
-    if kids:
-        xlib.XFree(kids)
-    return parent.value, root.value
-
-
 def outer_window(display, window):
     """The window's ancestor that is a child of the root: the frame."""
     while True:
-        parent, root = parent_of(display, window)
+        parent, root, _ = query_tree(display, window)
         if parent is None or parent == root:
             return window
         window = parent
