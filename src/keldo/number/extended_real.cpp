@@ -50,7 +50,7 @@ Unpacked Unpack(const ExtendedReal& x) {
 // sig nonzero. Rounded to `precision` bits, nearest, ties to even, with the
 // last kept bit no lower than 2^min_lsb (the denormal position). When sticky
 // is set, sig must extend at least two bits below the kept precision, so that
-// the guard bit is exact; every caller gives 127 or 128 bits then.
+// the guard bit is exact; every caller gives 126 bits or more then.
 struct Rounded {
   std::uint64_t significand;  // < 2^precision; 0 when all rounded away
   std::int32_t lsb_exponent;
