@@ -19,8 +19,8 @@ namespace keldo {
 
 namespace {
 
-constexpr std::size_t kInputBufferBytes = 64 * 1024;
-constexpr std::size_t kOutputBufferBytes = 64 * 1024;
+constexpr std::size_t kInputBufferBytes = std::size_t{64} * 1024;
+constexpr std::size_t kOutputBufferBytes = std::size_t{64} * 1024;
 constexpr int kUniqueNameAttempts = 32;
 
 // Calls `call` until it is not interrupted by a signal.
@@ -43,9 +43,15 @@ std::string UniqueNameNear(const std::string& near, std::string_view suffix) {
   static thread_local std::mt19937_64 generator{std::random_device{}()};
   auto [directory, base] = SplitDirectory(near);
   char bits[17];
-  std::snprintf(bits, sizeof bits, "%016llx",
-                static_cast<unsigned long long>(generator()));
-  return directory + "." + base + "." + bits + std::string(suffix);
+  static_cast<void>(std::snprintf(bits, sizeof bits, "%016llx",
+                                  static_cast<unsigned long long>(generator())));
+  std::string name = std::move(directory);
+  name += '.';
+  name += base;
+  name += '.';
+  name += bits;
+  name += suffix;
+  return name;
 }
 
 // Reads through a buffer of its own, so a caller reading record by record

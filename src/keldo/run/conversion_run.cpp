@@ -49,7 +49,10 @@ void ConversionRun(PrecisionModel model, const StatusOperations& status,
                  /*repaint=*/true);
       const std::string file_name = std::string(planet.base_name) + "." + year_text;
 
-      CoefficientFile file = OpenCoefficientFile(files, directory + "/" + file_name);
+      std::string path = directory;
+      path += '/';
+      path += file_name;
+      CoefficientFile file = OpenCoefficientFile(files, path);
       IndexRecord index{ReadCoefficientHeader(file, planet.satellite_count),
                         element_counter};
 
