@@ -1,20 +1,11 @@
-// Fault sweep over whole conversion runs.
+// Fault sweep over whole conversion runs in memory.
 //
-// A clean run over a small Low data set (96 files, one or two element
-// records each) is counted call by call on the file-system layer; then the
-// run is repeated once per call with that one call failing, for each kind of
-// fault the layer can inject where it applies. After every faulted run:
-// - it failed with the message of the injected error ("Read beyond end of
-//   file" for a short read, since the file layer delivers fewer bytes only
-//   at a file's end: a partial record is never decoded), except where
-//   succeeding is right (listed in SuccessIsRight);
-// - a failed run left every file exactly as it was: the earlier units byte
-//   for byte, no temporary or backup file, the coefficient files untouched;
-//   a run that succeeded left exactly the expected units;
-// - no file the run opened is still open;
-// - a following run without the fault succeeds and writes the expected
-//   units.
-// The sweep runs with earlier units in place and with none.
+// A clean run over a small Low data set (96 files, one element record
+// each, two in every planet's last file) is counted call by call on the
+// file-system layer; then the run is repeated once per call with that call
+// failing, for each kind of fault where it applies, with earlier units in
+// place and with none. The rules checked after each run are in
+// fault_sweep.hpp.
 //
 // Optimised builds sweep every call. Unoptimised and sanitizer builds, where
 // a run costs 15 to 30 times more, sweep the calls of the first and the last
@@ -23,83 +14,19 @@
 // calls. KELDO_FULL_SWEEP=1 sweeps every call there too.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <ostream>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "keldo/errors.hpp"
-#include "keldo/run/conversion_run.hpp"
+#include "reliability/fault_sweep.hpp"
 #include "reliability/memory_file_system.hpp"
 #include "support/coefficient_fixtures.hpp"
-#include "support/fault_injecting_file_system.hpp"
 
 namespace keldo::testing {
 namespace {
 
 constexpr PrecisionModel kModel = PrecisionModel::Low;
-const std::string kOldIxsat = "unit ixsat; { an earlier unit }\r\n";
-const std::string kOldElsat = "unit elsat; { an earlier unit }\r\n";
-
-using Snapshot = std::map<std::string, std::string>;
-
-Snapshot Take(const MemoryFileSystem& disk) {
-  Snapshot snapshot;
-  for (const std::string& path : disk.FilePaths()) snapshot[path] = *disk.FileBytes(path);
-  return snapshot;
-}
-
-// The paths in `after` that `before` lacks or holds with other bytes.
-std::vector<std::string> Changed(const Snapshot& before, const Snapshot& after) {
-  std::vector<std::string> changed;
-  for (const auto& [path, bytes] : after) {
-    const auto it = before.find(path);
-    if (it == before.end() || it->second != bytes) changed.push_back(path);
-  }
-  for (const auto& [path, bytes] : before) {
-    if (after.count(path) == 0) changed.push_back(path + " (gone)");
-  }
-  return changed;
-}
-
-// Whether a kind of fault means anything at a call: a short read only on a
-// read, a failing close only on a close (on other calls the layer would
-// make the call and then report a failure it did not have).
-bool Applies(FaultKind kind, FileOperation operation) {
-  switch (kind) {
-    case FaultKind::ShortRead: return operation == FileOperation::Read;
-    case FaultKind::FailingClose: return operation == FileOperation::Close;
-    default: return true;
-  }
-}
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// Where a run that meets the fault may rightly succeed:
-// - "file not found" for the second name of the earlier ixsat.pas means
-//   there is no earlier unit to keep, so none is kept;
-// - removing that second name is the run's last step, after both units are
-//   in place; its failure leaves the second name (a hidden ".bak" file
-//   holding the earlier ixsat.pas) and the run succeeds.
-bool SuccessIsRight(FaultKind kind, const FileCall& call) {
-  if (call.operation == FileOperation::Link) return kind == FaultKind::MissingFile;
-  return call.operation == FileOperation::Remove && EndsWith(call.path, ".bak");
-}
-
-std::string ExpectedMessage(FaultKind kind) {
-  return EInOutError::MessageFor(kind == FaultKind::ShortRead ? io_error::kReadBeyondEnd
-                                                              : FaultErrorCode(kind));
-}
-
-std::string Describe(const FileCall& call) {
-  return "call " + std::to_string(call.number) + " " + FileOperationName(call.operation) + " " +
-         call.path;
-}
 
 bool FullSweep() {
 #if defined(__OPTIMIZE__)
@@ -132,15 +59,28 @@ std::vector<FileCall> RepresentativeCalls(const std::vector<FileCall>& calls) {
   return kept;
 }
 
-// Runs one conversion; the failure's message, or nullopt on success.
-std::optional<std::string> RunOnce(FileSystem& files) {
-  try {
-    ConversionRun(kModel, StatusOperations{}, files);
-    return std::nullopt;
-  } catch (const Exception& failure) {
-    return failure.Message();
+class MemoryDisk final : public SweepDisk {
+ public:
+  FileSystem& Files() override { return files_; }
+  Snapshot Take() const override {
+    Snapshot snapshot;
+    for (const std::string& path : files_.FilePaths()) snapshot[path] = *files_.FileBytes(path);
+    return snapshot;
   }
-}
+  void PutEarlierUnits(bool present) override {
+    files_.RemoveFile("ixsat.pas");
+    files_.RemoveFile("elsat.pas");
+    if (present) {
+      files_.PutFile("ixsat.pas", kOldIxsat);
+      files_.PutFile("elsat.pas", kOldElsat);
+    }
+  }
+  void RemoveFile(const std::string& path) override { files_.RemoveFile(path); }
+  MemoryFileSystem& Memory() { return files_; }
+
+ private:
+  MemoryFileSystem files_;
+};
 
 struct SweepCase {
   FaultKind kind;
@@ -157,104 +97,33 @@ std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
          (info.param.earlier_units ? "_OverEarlierUnits" : "_WithoutEarlierUnits");
 }
 
-class FaultSweep : public ::testing::TestWithParam<SweepCase> {
- protected:
-  void SetUp() override {
-    for (int planet = 1; planet <= 4; ++planet) {
-      for (int year = FirstYear(kModel); year <= kLastYear; ++year) {
-        disk_.PutFile(CoefficientPath(kModel, planet, year),
-                      SampleCoefficientFile(planet, year, year == kLastYear ? 2 : 1));
-      }
-    }
-    PutEarlierUnits();
-    before_ = Take(disk_);
-
-    FaultInjectingFileSystem counting(disk_);
-    ASSERT_EQ(RunOnce(counting), std::nullopt);
-    calls_ = counting.Calls();
-    swept_ = FullSweep() ? calls_ : RepresentativeCalls(calls_);
-    after_clean_run_ = Take(disk_);
-    ASSERT_NE(after_clean_run_.count("ixsat.pas"), 0U);
-    ASSERT_NE(after_clean_run_.count("elsat.pas"), 0U);
-  }
-
-  void PutEarlierUnits() {
-    disk_.RemoveFile("ixsat.pas");
-    disk_.RemoveFile("elsat.pas");
-    if (GetParam().earlier_units) {
-      disk_.PutFile("ixsat.pas", kOldIxsat);
-      disk_.PutFile("elsat.pas", kOldElsat);
-    }
-  }
-
-  MemoryFileSystem disk_;
-  Snapshot before_;           // the data set and the earlier units
-  Snapshot after_clean_run_;  // the data set and the expected units
-  std::vector<FileCall> calls_;
-  std::vector<FileCall> swept_;  // all of calls_, or the representative ones
-};
+class FaultSweep : public ::testing::TestWithParam<SweepCase> {};
 
 TEST_P(FaultSweep, EveryFailingCallLeavesTheFilesAsTheyWere) {
-  const FaultKind kind = GetParam().kind;
-  int faulted_runs = 0;
-  int failed_runs = 0;
-  int successful_runs = 0;
-
-  for (const FileCall& call : swept_) {
-    if (!Applies(kind, call.operation)) continue;
-    SCOPED_TRACE(Describe(call));
-    PutEarlierUnits();
-    ++faulted_runs;
-
-    FaultInjectingFileSystem files(disk_);
-    files.FailCall(call.number, kind);
-    const std::optional<std::string> failure = RunOnce(files);
-    ASSERT_TRUE(files.Fired());
-    EXPECT_TRUE(files.OpenFiles().empty()) << "left open: " << files.OpenFiles().front();
-
-    const Snapshot after = Take(disk_);
-    if (failure) {
-      ++failed_runs;
-      EXPECT_EQ(*failure, ExpectedMessage(kind));
-      EXPECT_EQ(Changed(before_, after), std::vector<std::string>{});
-    } else {
-      ++successful_runs;
-      EXPECT_TRUE(SuccessIsRight(kind, call)) << "the run succeeded despite the fault";
-      EXPECT_EQ(files.Destroyed(), 0) << "a file was released without its close";
-      std::vector<std::string> leftovers = Changed(after_clean_run_, after);
-      if (call.operation == FileOperation::Remove && leftovers.size() == 1) {
-        // The kept second name of the earlier ixsat.pas (its name is new in
-        // every run).
-        const std::string& kept = files.Calls().at(static_cast<std::size_t>(call.number - 1)).path;
-        EXPECT_EQ(leftovers.front(), kept);
-        EXPECT_EQ(after.count(kept) != 0 ? after.at(kept) : "", kOldIxsat);
-        disk_.RemoveFile(kept);
-        leftovers.clear();
-      }
-      EXPECT_EQ(leftovers, std::vector<std::string>{});
+  const SweepCase sweep_case = GetParam();
+  MemoryDisk disk;
+  for (int planet = 1; planet <= 4; ++planet) {
+    for (int year = FirstYear(kModel); year <= kLastYear; ++year) {
+      disk.Memory().PutFile(CoefficientPath(kModel, planet, year),
+                            SampleCoefficientFile(planet, year, year == kLastYear ? 2 : 1));
     }
-
-    FaultInjectingFileSystem again(disk_);
-    EXPECT_EQ(RunOnce(again), std::nullopt) << "the run after the fault failed";
-    EXPECT_TRUE(again.OpenFiles().empty());
-    EXPECT_EQ(Changed(after_clean_run_, Take(disk_)), std::vector<std::string>{});
-    if (HasFailure()) break;  // one report per kind is enough to go on
   }
+  disk.PutEarlierUnits(sweep_case.earlier_units);
+  const Snapshot before = disk.Take();
 
-  const std::string summary = std::string(FaultKindName(kind)) + ": " +
-                              std::to_string(calls_.size()) + " calls per run, " +
-                              (FullSweep() ? "all" : std::to_string(swept_.size())) +
-                              " swept, " +
-                              std::to_string(faulted_runs) + " faulted runs, " +
-                              std::to_string(failed_runs) + " failed as expected, " +
-                              std::to_string(successful_runs) + " rightly succeeded";
-  RecordProperty("calls_per_run", static_cast<int>(calls_.size()));
-  RecordProperty("calls_swept", static_cast<int>(swept_.size()));
-  RecordProperty("faulted_runs", faulted_runs);
-  RecordProperty("failed_runs", failed_runs);
-  RecordProperty("successful_runs", successful_runs);
-  std::printf("[  SWEEP   ] %s\n", summary.c_str());
-  EXPECT_GT(failed_runs, 0);
+  FaultInjectingFileSystem counting(disk.Files());
+  ASSERT_EQ(RunOnce(kModel, counting), std::nullopt);
+  const std::vector<FileCall> calls = counting.Calls();
+  const Snapshot after_clean_run = disk.Take();
+  ASSERT_EQ(Changed(before, after_clean_run).size(), 2U);  // both units, new
+
+  const std::vector<FileCall> swept = FullSweep() ? calls : RepresentativeCalls(calls);
+  const SweepCounts counts = SweepCalls(disk, kModel, swept, sweep_case.kind,
+                                        sweep_case.earlier_units, before, after_clean_run);
+  ReportSweep(std::string(FaultKindName(sweep_case.kind)) +
+                  (sweep_case.earlier_units ? " over earlier units" : " without earlier units"),
+              calls.size(), swept.size(), counts);
+  EXPECT_GT(counts.failed, 0);
 }
 
 std::vector<SweepCase> AllCases() {

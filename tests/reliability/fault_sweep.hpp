@@ -1,0 +1,181 @@
+// The fault sweep: a whole conversion run repeated once per file-system
+// call, with that one call failing, and what must hold after each run.
+//
+// After every faulted run:
+// - it failed with the message of the injected error ("Read beyond end of
+//   file" for a short read: the file layer delivers fewer bytes only at a
+//   file's end, so a partial record must never be decoded), except where
+//   succeeding is right (SuccessIsRight);
+// - a failed run left every file exactly as it was: the earlier units byte
+//   for byte, no temporary or backup file, the coefficient files untouched;
+//   a run that succeeded left exactly the expected units;
+// - no file the run opened is still open, and a successful run closed
+//   every file it opened rather than dropping it;
+// - a following run without the fault succeeds and writes the expected
+//   units.
+// SweepDisk abstracts the storage under the run (in memory or a real
+// directory), so both sweeps share these rules.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "keldo/errors.hpp"
+#include "keldo/io/file_system.hpp"
+#include "keldo/run/conversion_run.hpp"
+#include "support/fault_injecting_file_system.hpp"
+
+namespace keldo::testing {
+
+// Every file under the root, by path, with its bytes.
+using Snapshot = std::map<std::string, std::string>;
+
+inline const std::string kOldIxsat = "unit ixsat; { an earlier unit }\r\n";
+inline const std::string kOldElsat = "unit elsat; { an earlier unit }\r\n";
+
+class SweepDisk {
+ public:
+  virtual ~SweepDisk() = default;
+  virtual FileSystem& Files() = 0;
+  virtual Snapshot Take() const = 0;
+  // Puts kOldIxsat and kOldElsat in place, or removes both units.
+  virtual void PutEarlierUnits(bool present) = 0;
+  virtual void RemoveFile(const std::string& path) = 0;
+};
+
+// The paths in `after` that `before` lacks or holds with other bytes.
+inline std::vector<std::string> Changed(const Snapshot& before, const Snapshot& after) {
+  std::vector<std::string> changed;
+  for (const auto& [path, bytes] : after) {
+    const auto it = before.find(path);
+    if (it == before.end() || it->second != bytes) changed.push_back(path);
+  }
+  for (const auto& [path, bytes] : before) {
+    if (after.count(path) == 0) changed.push_back(path + " (gone)");
+  }
+  return changed;
+}
+
+// Whether a kind of fault means anything at a call: a short read only on a
+// read, a failing close only on a close (on other calls the layer would
+// make the call and then report a failure it did not have).
+inline bool Applies(FaultKind kind, FileOperation operation) {
+  switch (kind) {
+    case FaultKind::ShortRead: return operation == FileOperation::Read;
+    case FaultKind::FailingClose: return operation == FileOperation::Close;
+    default: return true;
+  }
+}
+
+inline bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Where a run that meets the fault may rightly succeed:
+// - "file not found" for the second name of the earlier ixsat.pas means
+//   there is no earlier unit to keep, so none is kept;
+// - removing that second name is the run's last step, after both units are
+//   in place; its failure leaves the second name (a hidden ".bak" file
+//   holding the earlier ixsat.pas) and the run succeeds.
+inline bool SuccessIsRight(FaultKind kind, const FileCall& call) {
+  if (call.operation == FileOperation::Link) return kind == FaultKind::MissingFile;
+  return call.operation == FileOperation::Remove && EndsWith(call.path, ".bak");
+}
+
+inline std::string ExpectedMessage(FaultKind kind) {
+  return EInOutError::MessageFor(kind == FaultKind::ShortRead ? io_error::kReadBeyondEnd
+                                                              : FaultErrorCode(kind));
+}
+
+inline std::string Describe(const FileCall& call) {
+  return "call " + std::to_string(call.number) + " " + FileOperationName(call.operation) + " " +
+         call.path;
+}
+
+// Runs one conversion; the failure's message, or nullopt on success.
+inline std::optional<std::string> RunOnce(PrecisionModel model, FileSystem& files) {
+  try {
+    ConversionRun(model, StatusOperations{}, files);
+    return std::nullopt;
+  } catch (const Exception& failure) {
+    return failure.Message();
+  }
+}
+
+struct SweepCounts {
+  int faulted = 0;
+  int failed = 0;
+  int succeeded = 0;
+};
+
+// Sweeps `calls` with `kind`. `before` is the disk with the earlier units
+// (or none, as `earlier_units` says), `after_clean_run` the disk after a
+// run without a fault. Stops at the first call that breaks a rule.
+inline SweepCounts SweepCalls(SweepDisk& disk, PrecisionModel model,
+                              const std::vector<FileCall>& calls, FaultKind kind,
+                              bool earlier_units, const Snapshot& before,
+                              const Snapshot& after_clean_run) {
+  SweepCounts counts;
+  for (const FileCall& call : calls) {
+    if (!Applies(kind, call.operation)) continue;
+    SCOPED_TRACE(Describe(call));
+    disk.PutEarlierUnits(earlier_units);
+    ++counts.faulted;
+
+    FaultInjectingFileSystem files(disk.Files());
+    files.FailCall(call.number, kind);
+    const std::optional<std::string> failure = RunOnce(model, files);
+    EXPECT_TRUE(files.Fired());
+    EXPECT_EQ(files.OpenFiles(), std::vector<std::string>{}) << "files left open";
+
+    const Snapshot after = disk.Take();
+    if (failure) {
+      ++counts.failed;
+      EXPECT_EQ(*failure, ExpectedMessage(kind));
+      EXPECT_EQ(Changed(before, after), std::vector<std::string>{});
+    } else {
+      ++counts.succeeded;
+      EXPECT_TRUE(SuccessIsRight(kind, call)) << "the run succeeded despite the fault";
+      EXPECT_EQ(files.Destroyed(), 0) << "a file was released without its close";
+      std::vector<std::string> leftovers = Changed(after_clean_run, after);
+      if (call.operation == FileOperation::Remove && leftovers.size() == 1) {
+        // The kept second name of the earlier ixsat.pas (its name is new in
+        // every run).
+        const std::string& kept = files.Calls().at(static_cast<std::size_t>(call.number - 1)).path;
+        EXPECT_EQ(leftovers.front(), kept);
+        EXPECT_EQ(after.count(kept) != 0 ? after.at(kept) : "", kOldIxsat);
+        disk.RemoveFile(kept);
+        leftovers.clear();
+      }
+      EXPECT_EQ(leftovers, std::vector<std::string>{});
+    }
+
+    FaultInjectingFileSystem again(disk.Files());
+    EXPECT_EQ(RunOnce(model, again), std::nullopt) << "the run after the fault failed";
+    EXPECT_EQ(again.OpenFiles(), std::vector<std::string>{});
+    EXPECT_EQ(Changed(after_clean_run, disk.Take()), std::vector<std::string>{});
+    if (::testing::Test::HasFailure()) break;  // one report is enough to go on
+  }
+  return counts;
+}
+
+// Prints and records the figures of one sweep.
+inline void ReportSweep(const std::string& name, std::size_t calls_per_run,
+                        std::size_t calls_swept, const SweepCounts& counts) {
+  ::testing::Test::RecordProperty("calls_per_run", static_cast<int>(calls_per_run));
+  ::testing::Test::RecordProperty("calls_swept", static_cast<int>(calls_swept));
+  ::testing::Test::RecordProperty("faulted_runs", counts.faulted);
+  ::testing::Test::RecordProperty("failed_runs", counts.failed);
+  ::testing::Test::RecordProperty("successful_runs", counts.succeeded);
+  std::printf("[  SWEEP   ] %s: %zu calls per run, %zu swept, %d faulted runs, "
+              "%d failed as expected, %d rightly succeeded\n",
+              name.c_str(), calls_per_run, calls_swept, counts.faulted, counts.failed,
+              counts.succeeded);
+}
+
+}  // namespace keldo::testing

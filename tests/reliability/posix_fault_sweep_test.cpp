@@ -1,0 +1,123 @@
+// Fault sweep over whole conversion runs in a real directory.
+//
+// The same rules as the sweep in memory (fault_sweep.hpp), over
+// PosixFileSystem in a temporary directory, so that the units' temporaries,
+// the second name of the earlier ixsat.pas and the renames are real
+// directory entries. Swept: every call up to the end of the first
+// coefficient file's turn and every call after the last file's close,
+// where the units are created, finished and put in place; the 94 files
+// between repeat the same calls, which the sweep in memory covers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "keldo/io/posix_file_system.hpp"
+#include "reliability/fault_sweep.hpp"
+#include "support/coefficient_fixtures.hpp"
+#include "support/temp_dir.hpp"
+
+namespace keldo::testing {
+namespace {
+
+constexpr PrecisionModel kModel = PrecisionModel::Low;
+
+class DirectoryDisk final : public SweepDisk {
+ public:
+  FileSystem& Files() override { return files_; }
+  Snapshot Take() const override {
+    Snapshot snapshot;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.Path())) {
+      if (entry.is_directory()) continue;
+      const std::string path = entry.path().lexically_relative(dir_.Path()).generic_string();
+      snapshot[path] = entry.is_regular_file() ? ReadBytes(entry.path()) : "(not a file)";
+    }
+    return snapshot;
+  }
+  void PutEarlierUnits(bool present) override {
+    std::filesystem::remove(dir_ / "ixsat.pas");
+    std::filesystem::remove(dir_ / "elsat.pas");
+    if (present) {
+      WriteBytes(dir_ / "ixsat.pas", kOldIxsat);
+      WriteBytes(dir_ / "elsat.pas", kOldElsat);
+    }
+  }
+  void RemoveFile(const std::string& path) override { std::filesystem::remove(dir_ / path); }
+  const TempDir& Dir() const { return dir_; }
+
+ private:
+  TempDir dir_;
+  PosixFileSystem files_{dir_.Path()};
+};
+
+// The calls up to the second coefficient file's open, and those after the
+// last coefficient file's close.
+std::vector<FileCall> UnitPhaseCalls(const std::vector<FileCall>& calls) {
+  std::size_t second_open = 0;
+  std::size_t last_input_close = 0;
+  int opens = 0;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].operation == FileOperation::Open && ++opens == 2) second_open = i;
+    if (calls[i].operation == FileOperation::Close && calls[i].path.rfind(InputDirectory(kModel), 0) == 0) {
+      last_input_close = i;
+    }
+  }
+  std::vector<FileCall> kept(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(second_open));
+  kept.insert(kept.end(), calls.begin() + static_cast<std::ptrdiff_t>(last_input_close + 1), calls.end());
+  return kept;
+}
+
+struct SweepCase {
+  FaultKind kind;
+  bool earlier_units;
+};
+
+void PrintTo(const SweepCase& sweep_case, std::ostream* out) {
+  *out << FaultKindName(sweep_case.kind)
+       << (sweep_case.earlier_units ? " over earlier units" : " without earlier units");
+}
+
+std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
+  return std::string(FaultKindName(info.param.kind)) +
+         (info.param.earlier_units ? "_OverEarlierUnits" : "_WithoutEarlierUnits");
+}
+
+class DirectoryFaultSweep : public ::testing::TestWithParam<SweepCase> {};
+
+TEST_P(DirectoryFaultSweep, EveryFailingUnitCallLeavesTheDirectoryAsItWas) {
+  const SweepCase sweep_case = GetParam();
+  DirectoryDisk disk;
+  WriteDataSet(disk.Dir().Path(), kModel, 1);
+  disk.PutEarlierUnits(sweep_case.earlier_units);
+  const Snapshot before = disk.Take();
+
+  FaultInjectingFileSystem counting(disk.Files());
+  ASSERT_EQ(RunOnce(kModel, counting), std::nullopt);
+  const std::vector<FileCall> calls = counting.Calls();
+  const Snapshot after_clean_run = disk.Take();
+  ASSERT_EQ(Changed(before, after_clean_run).size(), 2U);  // both units, new
+
+  const std::vector<FileCall> swept = UnitPhaseCalls(calls);
+  const SweepCounts counts = SweepCalls(disk, kModel, swept, sweep_case.kind,
+                                        sweep_case.earlier_units, before, after_clean_run);
+  ReportSweep(std::string("directory, ") + FaultKindName(sweep_case.kind) +
+                  (sweep_case.earlier_units ? " over earlier units" : " without earlier units"),
+              calls.size(), swept.size(), counts);
+  EXPECT_GT(counts.failed, 0);
+}
+
+std::vector<SweepCase> AllCases() {
+  std::vector<SweepCase> cases;
+  for (const bool earlier_units : {true, false}) {
+    for (const FaultKind kind : kAllFaultKinds) cases.push_back({kind, earlier_units});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKinds, DirectoryFaultSweep, ::testing::ValuesIn(AllCases()),
+                         CaseName);
+
+}  // namespace
+}  // namespace keldo::testing
