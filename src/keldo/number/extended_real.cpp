@@ -192,7 +192,8 @@ std::uint64_t RoundToInterchange(const ExtendedReal& x,
   }
   const std::uint64_t leading = std::uint64_t{1} << (f.precision - 1);
   if ((r.significand & leading) == 0) return sign | r.significand;  // denormal
-  const auto biased = static_cast<std::uint64_t>(top + f.bias);
+  // top + bias lies in [1, 2 * bias] here: no overflow before widening.
+  const auto biased = static_cast<std::uint64_t>(std::int64_t{top} + f.bias);
   return sign | (biased << f.exponent_shift) | (r.significand & (leading - 1));
 }
 
