@@ -30,6 +30,24 @@ namespace {
 
 constexpr std::uint64_t kLead = ExtendedReal::kLeadingBit;
 
+// Whether long double arithmetic really keeps 64 bits at run time: not so
+// under an emulator that computes it in doubles (valgrind) or with the x87
+// precision control lowered.
+bool HardwareKeeps64Bits() {
+  volatile long double one = 1.0L;
+  volatile long double tiny = 0x1p-63L;
+  return one + tiny != one;
+}
+
+class DifferentialAgainstX87 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HardwareKeeps64Bits()) {
+      GTEST_SKIP() << "long double arithmetic does not keep 64 bits here";
+    }
+  }
+};
+
 long double ToLongDouble(const ExtendedReal& x) {
   unsigned char bytes[sizeof(long double)] = {};
   const std::uint64_t significand = x.Significand();
@@ -145,7 +163,7 @@ void ExpectSame(const ExtendedReal& actual, long double expected) {
   }
 }
 
-TEST(DifferentialAgainstX87, MultiplyDivideAddAndRoundToInteger) {
+TEST_F(DifferentialAgainstX87, MultiplyDivideAddAndRoundToInteger) {
   OperandSource source;
   for (int i = 0; i < kOperations; ++i) {
     const ExtendedReal a = source.Next();
@@ -180,7 +198,7 @@ TEST(DifferentialAgainstX87, MultiplyDivideAddAndRoundToInteger) {
   }
 }
 
-TEST(DifferentialAgainstX87, AddOfNearlyCancellingOrDistantOperands) {
+TEST_F(DifferentialAgainstX87, AddOfNearlyCancellingOrDistantOperands) {
   // Opposite signs and exponents 0 to 70 apart: cancellation, and bits
   // shifted out of the smaller operand right below a binade boundary.
   OperandSource source;
@@ -210,7 +228,7 @@ TEST(DifferentialAgainstX87, AddOfNearlyCancellingOrDistantOperands) {
   }
 }
 
-TEST(DifferentialAgainstX87, RoundingToDoubleAndSingle) {
+TEST_F(DifferentialAgainstX87, RoundingToDoubleAndSingle) {
   OperandSource source;
   for (int i = 0; i < 2 * kOperations; ++i) {
     const ExtendedReal x = source.Next();
@@ -248,7 +266,7 @@ long double ReferenceScale(long double x, int n) {
   return r;
 }
 
-TEST(DifferentialAgainstX87, ScaleByPowerOfTen) {
+TEST_F(DifferentialAgainstX87, ScaleByPowerOfTen) {
   OperandSource source;
   for (int i = 0; i < kOperations; ++i) {
     const ExtendedReal x = source.Next();
@@ -310,7 +328,7 @@ std::string ReferenceFormatReal(double value) {
   return out;
 }
 
-TEST(DifferentialAgainstX87, FormatRealOfRandomDoubles) {
+TEST_F(DifferentialAgainstX87, FormatRealOfRandomDoubles) {
   OperandSource source;
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   for (int i = 0; i < kOperations; ++i) {
@@ -405,7 +423,7 @@ std::string RandomRealText(std::mt19937_64& engine) {
   return text;
 }
 
-TEST(DifferentialAgainstX87, ParseRealOfRandomTexts) {
+TEST_F(DifferentialAgainstX87, ParseRealOfRandomTexts) {
   OperandSource source;
   for (int i = 0; i < kOperations; ++i) {
     const std::string text = RandomRealText(source.Engine());
