@@ -8,10 +8,10 @@
 // fault_sweep.hpp.
 //
 // Optimised builds sweep every call. Unoptimised and sanitizer builds, where
-// a run costs 15 to 30 times more, sweep the calls of the first and the last
-// coefficient file of each planet and every call outside the files' turns:
-// every path of the run, without the 88 middle files that repeat the same
-// calls. KELDO_FULL_SWEEP=1 sweeps every call there too.
+// a run costs 15 to 30 times more, sweep the calls of the first coefficient
+// file of each planet and of the run's last file, and every call outside
+// the files' turns: every path of the run, without the 91 other files that
+// repeat the same calls. KELDO_FULL_SWEEP=1 sweeps every call there too.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -38,22 +38,22 @@ bool FullSweep() {
 }
 
 // The calls a reduced sweep keeps: those made while no coefficient file is
-// open or while the first or last file of a planet is, up to the next open.
+// open, or while a planet's first file or the run's last file is, up to the
+// next open.
 std::vector<FileCall> RepresentativeCalls(const std::vector<FileCall>& calls) {
   const std::string first_year = "." + std::to_string(FirstYear(kModel));
-  const std::string last_year = "." + std::to_string(kLastYear);
+  const std::string last_file = CoefficientPath(kModel, 4, kLastYear);
   std::vector<FileCall> kept;
   bool in_file_turn = false;
   bool representative = true;
   for (const FileCall& call : calls) {
     if (call.operation == FileOperation::Open) {
       in_file_turn = true;
-      representative = EndsWith(call.path, first_year) || EndsWith(call.path, last_year);
+      representative = EndsWith(call.path, first_year) || call.path == last_file;
     }
     if (!in_file_turn || representative) kept.push_back(call);
-    if (call.operation == FileOperation::Close && EndsWith(call.path, last_year) &&
-        call.path.find("uranus") != std::string::npos) {
-      in_file_turn = false;  // the last file: the units' own calls follow
+    if (call.operation == FileOperation::Close && call.path == last_file) {
+      in_file_turn = false;  // the units' own calls follow
     }
   }
   return kept;
