@@ -60,14 +60,18 @@ void RejectNul(std::string_view field) {
   }
 }
 
+// Replaces the first "D" by "E" and checks the text as a single. A text
+// the quick check vouches for holds neither "D" nor NUL.
 void CheckCoefficient(CoefficientText& field) {
   const std::string_view text = TextOf(field);
+  if (SurelyPasses(text, kSinglePowerBound)) return;
   RejectNul(text);
   const std::size_t d = text.find('D');
-  if (d != std::string_view::npos) field[d] = 'E';
-  if (!SurelyPasses(TextOf(field), kSinglePowerBound)) {
-    CheckSingle(ParseReal(TextOf(field), kPoint));
+  if (d != std::string_view::npos) {
+    field[d] = 'E';
+    if (SurelyPasses(text, kSinglePowerBound)) return;
   }
+  CheckSingle(ParseReal(text, kPoint));
 }
 
 }  // namespace
@@ -133,8 +137,8 @@ ElementRecord ReadElementRecord(CoefficientFile& file) {
     const char* bytes = file.record_.data();
     std::copy_n(bytes + kT0Offset, kT0Width, element.t0.begin());
     group_name = "t0";
-    RejectNul(TextOf(element.t0));
     if (!SurelyPasses(TextOf(element.t0), kDoublePowerBound)) {
+      RejectNul(TextOf(element.t0));
       static_cast<void>(ToCheckedDouble(ParseReal(TextOf(element.t0), kPoint)));
     }
 
