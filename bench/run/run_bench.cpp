@@ -11,7 +11,6 @@
 // beyond what was held before it; it must not grow with N (N = 20 and
 // N = 1000, 50 times the records).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -26,6 +25,7 @@
 #include "keldo/run/conversion_run.hpp"
 #include "keldo/run/planet_table.hpp"
 #include "sample_data_set.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -58,25 +58,6 @@ void operator delete(void* pointer) noexcept {
 void operator delete(void* pointer, std::size_t) noexcept { operator delete(pointer); }
 
 namespace {
-
-class BenchDir {
- public:
-  BenchDir() {
-    std::string name = (std::filesystem::temp_directory_path() / "keldo-bench-XXXXXX").string();
-    if (mkdtemp(name.data()) == nullptr) std::abort();
-    path_ = name;
-  }
-  ~BenchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  BenchDir(const BenchDir&) = delete;
-  BenchDir& operator=(const BenchDir&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Reads every input file of `model` and writes `output_bytes` bytes to two
 // files, with stdio's buffering; returns the seconds taken.
@@ -111,7 +92,7 @@ double RawIoSeconds(const std::filesystem::path& root, keldo::PrecisionModel mod
 }
 
 void HighRun(benchmark::State& state) {
-  BenchDir dir;
+  keldo::testing::TempDir dir;
   keldo::sample::WriteSampleModel(dir.Path(), keldo::PrecisionModel::High);
   keldo::PosixFileSystem files(dir.Path());
   keldo::ConversionRun(keldo::PrecisionModel::High, {}, files);
@@ -136,7 +117,7 @@ void HighRun(benchmark::State& state) {
 BENCHMARK(HighRun)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void PeakMemory(benchmark::State& state) {
-  BenchDir dir;
+  keldo::testing::TempDir dir;
   keldo::sample::SampleOptions options;
   options.records_per_file = static_cast<int>(state.range(0));
   keldo::sample::WriteSampleModel(dir.Path(), keldo::PrecisionModel::Low, options);

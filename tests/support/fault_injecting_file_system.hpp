@@ -28,6 +28,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -101,44 +102,36 @@ class FaultInjectingFileSystem final : public FileSystem {
   }
 
   std::unique_ptr<InputFile> OpenForReading(const std::string& path) override {
-    const Fault fault = Enter(FileOperation::Open, path);
-    auto inner = inner_.OpenForReading(path);
-    fault.After();
-    return std::make_unique<Input>(*this, std::move(inner), path);
+    return Forward(FileOperation::Open, path, [&](const Fault&) -> std::unique_ptr<InputFile> {
+      return std::make_unique<Input>(*this, inner_.OpenForReading(path), path);
+    });
   }
 
   std::unique_ptr<OutputFile> CreateTemporary(const std::string& replaces) override {
-    const Fault fault = Enter(FileOperation::Create, replaces);
-    auto inner = inner_.CreateTemporary(replaces);
-    const std::string path = inner->Path();
-    auto output = std::make_unique<Output>(*this, std::move(inner), path);
-    fault.After();
-    return output;
+    return Forward(FileOperation::Create, replaces,
+                   [&](const Fault&) -> std::unique_ptr<OutputFile> {
+                     auto inner = inner_.CreateTemporary(replaces);
+                     const std::string path = inner->Path();
+                     return std::make_unique<Output>(*this, std::move(inner), path);
+                   });
   }
 
   void Rename(const std::string& from, const std::string& to) override {
-    const Fault fault = Enter(FileOperation::Rename, from + " -> " + to);
-    inner_.Rename(from, to);
-    fault.After();
+    Forward(FileOperation::Rename, from + " -> " + to,
+            [&](const Fault&) { inner_.Rename(from, to); });
   }
 
   std::string LinkToNewName(const std::string& path) override {
-    const Fault fault = Enter(FileOperation::Link, path);
-    std::string name = inner_.LinkToNewName(path);
-    fault.After();
-    return name;
+    return Forward(FileOperation::Link, path,
+                   [&](const Fault&) { return inner_.LinkToNewName(path); });
   }
 
   void Remove(const std::string& path) override {
-    const Fault fault = Enter(FileOperation::Remove, path);
-    inner_.Remove(path);
-    fault.After();
+    Forward(FileOperation::Remove, path, [&](const Fault&) { inner_.Remove(path); });
   }
 
   void CheckReplaceable(const std::string& path) override {
-    const Fault fault = Enter(FileOperation::Check, path);
-    inner_.CheckReplaceable(path);
-    fault.After();
+    Forward(FileOperation::Check, path, [&](const Fault&) { inner_.CheckReplaceable(path); });
   }
 
  private:
@@ -146,9 +139,6 @@ class FaultInjectingFileSystem final : public FileSystem {
   struct Fault {
     int after_code = 0;   // thrown after the call (FailingClose)
     bool short_read = false;
-    void After() const {
-      if (after_code != 0) throw EInOutError(after_code);
-    }
   };
 
   Fault Enter(FileOperation operation, const std::string& path) {
@@ -169,12 +159,28 @@ class FaultInjectingFileSystem final : public FileSystem {
     }
   }
 
-  // Keeps the open-file record of one wrapped file.
+  // Counts the call, lets the fault refuse it, makes it, then lets the
+  // fault fail it afterwards.
+  template <typename Call>
+  std::invoke_result_t<Call, const Fault&> Forward(FileOperation operation,
+                                                   const std::string& path, Call call) {
+    const Fault fault = Enter(operation, path);
+    if constexpr (std::is_void_v<std::invoke_result_t<Call, const Fault&>>) {
+      call(fault);
+      if (fault.after_code != 0) throw EInOutError(fault.after_code);
+    } else {
+      auto result = call(fault);
+      if (fault.after_code != 0) throw EInOutError(fault.after_code);
+      return result;
+    }
+  }
+
+  // Keeps the open-file record of one wrapped file and forwards its calls.
   class Tracked {
    public:
     Tracked(FaultInjectingFileSystem& owner, std::string path)
-        : owner_(owner), id_(++owner.next_id_) {
-      owner_.open_.emplace_back(id_, std::move(path));
+        : owner_(owner), path_(std::move(path)), id_(++owner.next_id_) {
+      owner_.open_.emplace_back(id_, path_);
     }
     ~Tracked() {
       if (Release()) ++owner_.destroyed_;
@@ -182,6 +188,24 @@ class FaultInjectingFileSystem final : public FileSystem {
     Tracked(const Tracked&) = delete;
     Tracked& operator=(const Tracked&) = delete;
 
+   protected:
+    template <typename Call>
+    std::invoke_result_t<Call, const Fault&> Forward(FileOperation operation, Call call) {
+      return owner_.Forward(operation, path_, call);
+    }
+
+    // A close releases the file, failing or not.
+    template <typename File>
+    void ForwardClose(File& inner) {
+      Forward(FileOperation::Close, [&](const Fault&) {
+        Release();
+        inner.Close();
+      });
+    }
+
+    const std::string& TrackedPath() const { return path_; }
+
+   private:
     // Drops the record; true when it was still there.
     bool Release() {
       auto& open = owner_.open_;
@@ -194,75 +218,49 @@ class FaultInjectingFileSystem final : public FileSystem {
       return false;
     }
 
-   protected:
     FaultInjectingFileSystem& owner_;
-
-   private:
+    std::string path_;
     int id_;
   };
 
   class Input final : public InputFile, Tracked {
    public:
     Input(FaultInjectingFileSystem& owner, std::unique_ptr<InputFile> inner, std::string path)
-        : Tracked(owner, path), inner_(std::move(inner)), path_(std::move(path)) {}
+        : Tracked(owner, std::move(path)), inner_(std::move(inner)) {}
 
     std::size_t Read(std::span<char> buffer) override {
-      const Fault fault = owner_.Enter(FileOperation::Read, path_);
-      const std::size_t got =
-          inner_->Read(fault.short_read ? buffer.first(buffer.size() / 2) : buffer);
-      fault.After();
-      return got;
+      return Forward(FileOperation::Read, [&](const Fault& fault) {
+        return inner_->Read(fault.short_read ? buffer.first(buffer.size() / 2) : buffer);
+      });
     }
     std::uint64_t Size() override {
-      const Fault fault = owner_.Enter(FileOperation::Size, path_);
-      const std::uint64_t size = inner_->Size();
-      fault.After();
-      return size;
+      return Forward(FileOperation::Size, [&](const Fault&) { return inner_->Size(); });
     }
     std::uint64_t Position() override {
-      const Fault fault = owner_.Enter(FileOperation::Position, path_);
-      const std::uint64_t position = inner_->Position();
-      fault.After();
-      return position;
+      return Forward(FileOperation::Position, [&](const Fault&) { return inner_->Position(); });
     }
-    void Close() override {
-      const Fault fault = owner_.Enter(FileOperation::Close, path_);
-      Release();
-      inner_->Close();
-      fault.After();
-    }
+    void Close() override { ForwardClose(*inner_); }
 
    private:
     std::unique_ptr<InputFile> inner_;
-    std::string path_;
   };
 
   class Output final : public OutputFile, Tracked {
    public:
     Output(FaultInjectingFileSystem& owner, std::unique_ptr<OutputFile> inner, std::string path)
-        : Tracked(owner, path), inner_(std::move(inner)), path_(std::move(path)) {}
+        : Tracked(owner, std::move(path)), inner_(std::move(inner)) {}
 
-    const std::string& Path() const override { return path_; }
+    const std::string& Path() const override { return TrackedPath(); }
     void Write(std::string_view bytes) override {
-      const Fault fault = owner_.Enter(FileOperation::Write, path_);
-      inner_->Write(bytes);
-      fault.After();
+      Forward(FileOperation::Write, [&](const Fault&) { inner_->Write(bytes); });
     }
     void Flush() override {
-      const Fault fault = owner_.Enter(FileOperation::Flush, path_);
-      inner_->Flush();
-      fault.After();
+      Forward(FileOperation::Flush, [&](const Fault&) { inner_->Flush(); });
     }
-    void Close() override {
-      const Fault fault = owner_.Enter(FileOperation::Close, path_);
-      Release();
-      inner_->Close();
-      fault.After();
-    }
+    void Close() override { ForwardClose(*inner_); }
 
    private:
     std::unique_ptr<OutputFile> inner_;
-    std::string path_;
   };
 
   FileSystem& inner_;
