@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  xvfb xauth imagemagick python3 openbox
+  xvfb xauth imagemagick python3 openbox libxtst6
   fp-compiler
   clang libclang-rt-14-dev clang-tidy
   valgrind

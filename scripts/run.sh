@@ -7,8 +7,9 @@
 #
 # Without a display ($DISPLAY and $WAYLAND_DISPLAY empty) it says so and, when
 # xvfb-run is installed, starts the window on a virtual screen instead: it
-# takes a screenshot (./sample/tavrune-window.png), closes the window, runs
-# the same conversion with tavrune-convert and exits 0.
+# takes a screenshot (./sample/tavrune-window.png), presses Start, checks
+# that tavrune-convert writes the same units, closes the window and exits 0.
+# Without xvfb-run it converts with tavrune-convert alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -37,13 +38,20 @@ screen yourself (Xvfb :1 & DISPLAY=:1 scripts/run.sh) and look at it with a
 VNC or screenshot tool.
 TEXT
 
-if ! command -v xvfb-run >/dev/null; then
-  echo "xvfb-run is not installed (apt-get install xvfb xauth), so the window is not started."
-else
+if command -v xvfb-run >/dev/null; then
   echo
-  echo "Starting the window on a virtual screen (xvfb-run) instead:"
-  "$root/tests/gui/desktop_run_test.sh" "$bin/src/gui/tavrune" "$root/sample/tavrune-window.png" \
-    "$root/sample" || echo "The window did not start and close as expected (see above)."
+  echo "Starting the window on a virtual screen (xvfb-run) instead; it presses Start"
+  echo "(low precision) and compares the units with those of tavrune-convert:"
+  if "$root/tests/gui/desktop_run_test.sh" --folder "$root/sample" \
+       --convert "$bin/src/cli/tavrune-convert" \
+       "$bin/src/gui/tavrune" "$root/sample/tavrune-window.png"; then
+    echo "Done: the window converted $root/sample into ixsat.pas and elsat.pas;"
+    echo "screenshots: $root/sample/tavrune-window.png, $root/sample/tavrune-window-complete.png."
+    exit 0
+  fi
+  echo "The window did not run as expected (see above)."
+else
+  echo "xvfb-run is not installed (apt-get install xvfb xauth), so the window is not started."
 fi
 
 echo

@@ -1,19 +1,40 @@
 #!/usr/bin/env bash
-# Starts the built desktop program under Xvfb in a working folder (a new
-# empty one unless FOLDER is given), checks where its window is and its outer
-# size, takes a screenshot of the screen, closes the window as a window
-# manager would and expects exit code 0. With openbox installed the window
-# gets a real window manager's frame, and the outer size includes it.
+# Runs the built desktop program under Xvfb as a user would:
+#   1. starts it in a working folder and checks where its window is and its
+#      outer size (with openbox installed the window gets a real window
+#      manager's frame, and the outer size includes it); screenshot;
+#   2. with --sample, writes a small data set first; with data there, clicks
+#      Start, waits for both units and takes a screenshot; with --convert,
+#      checks that tavrune-convert writes the very same units;
+#   3. with --failure, removes one coefficient file, clicks Start again and
+#      expects the failure message box, captioned with the application title;
+#      screenshot; closes the box;
+#   4. closes the window as a window manager would and expects exit code 0.
 #
-#   desktop_run_test.sh TAVRUNE SCREENSHOT [FOLDER]
+#   desktop_run_test.sh [--folder DIR] [--sample KELDO_SAMPLE]
+#                       [--convert TAVRUNE_CONVERT] [--failure] TAVRUNE SCREENSHOT
 #
-# Exits 77 (reported by ctest as skipped) when xvfb-run, ImageMagick
-# (import, convert) or python3 is missing.
+# Without --folder it works in a new temporary folder. Screenshots go to
+# SCREENSHOT and, for steps 2 and 3, SCREENSHOT with "-complete" and
+# "-failure" before ".png". Exits 77 (reported by ctest as skipped) when
+# xvfb-run, ImageMagick (import, convert) or python3 is missing.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+arguments=("$@")
+
+folder="" sample="" convert="" failure=""
+while [ $# -gt 2 ]; do
+  case $1 in
+    --folder) folder=$(realpath "$2"); shift 2 ;;
+    --sample) sample=$(realpath "$2"); shift 2 ;;
+    --convert) convert=$(realpath "$2"); shift 2 ;;
+    --failure) failure=1; shift ;;
+    *) echo "desktop_run_test.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+[ $# -eq 2 ] || { echo "usage: see the head of $0" >&2; exit 2; }
 tavrune=$(realpath "$1")
 screenshot=$(realpath -m "$2")
-folder=${3:-}
-here=$(cd "$(dirname "$0")" && pwd)
 
 for tool in xvfb-run import convert python3; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -21,46 +42,104 @@ done
 
 if [ -z "${KELDO_INSIDE_XVFB:-}" ]; then
   export KELDO_INSIDE_XVFB=1
-  exec xvfb-run -a -s "-screen 0 640x480x24 -dpi 96" "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 640x480x24 -dpi 96" "$0" "${arguments[@]}"
 fi
 
 unset QT_QPA_PLATFORM
+wm="" wm_name=none work="" runtime=""
+cleanup() {
+  [ -z "$wm" ] || kill "$wm" 2>/dev/null || true
+  [ -z "$work" ] || rm -rf "$work"
+  [ -z "$runtime" ] || rm -rf "$runtime"
+}
+trap cleanup EXIT
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  runtime=$(mktemp -d)
+  export XDG_RUNTIME_DIR=$runtime
+fi
 if command -v openbox >/dev/null; then
   openbox >/dev/null 2>&1 &
-  wm=$!
-  wm_name=openbox
-  python3 "$here/x11_window.py" wait-wm 20 || { kill "$wm"; exit 1; }
+  wm=$! wm_name=openbox
+  python3 "$here/x11_window.py" wait-wm 20
 fi
-trap '[ -z "${wm:-}" ] || kill "$wm" 2>/dev/null || true' EXIT
-if [ -n "$folder" ]; then
-  cd "$folder"
-else
+if [ -z "$folder" ]; then
   work=$(mktemp -d)
-  trap 'rm -rf "$work"; [ -z "${wm:-}" ] || kill "$wm" 2>/dev/null || true' EXIT
-  cd "$work"
+  folder=$work
 fi
+cd "$folder"
+[ -z "$sample" ] || "$sample" --records-per-file 1 . >/dev/null
+
+status=0
+fail() { echo "FAIL: $*"; status=1; }
+window_of() { python3 "$here/x11_window.py" find "$1" "${2:-20}"; }
+shoot() {
+  import -window root "$1"
+  echo "screenshot: $1"
+}
+
 "$tavrune" &
 pid=$!
 
-if ! python3 "$here/x11_window.py" find "KELDO Converter" 20 >/dev/null; then
-  kill "$pid" 2>/dev/null || true
-  exit 1
-fi
+window_of "KELDO Converter" >/dev/null || { kill "$pid" 2>/dev/null; exit 1; }
 sleep 1  # let the window manager's frame and the first paint settle
-read -r window x y width height < <(python3 "$here/x11_window.py" find "KELDO Converter" 5)
-echo "window $window at $x,$y, outer size ${width}x$height (window manager: ${wm_name:-none})"
-import -window root "$screenshot"
-echo "screenshot: $screenshot"
-
-status=0
-[ "$x,$y" = "58,77" ] || { echo "FAIL: window at $x,$y, not 58,77"; status=1; }
+read -r window x y width height < <(window_of "KELDO Converter" 5)
+echo "window $window at $x,$y, outer size ${width}x$height (window manager: $wm_name)"
+shoot "$screenshot"
+[ "$x,$y" = "58,77" ] || fail "window at $x,$y, not 58,77"
 # Without a window manager there is no frame: the outer size is the client's.
 # With one, the frame is part of the stored outer size.
-[ "${width}x$height" = "401x197" ] || { echo "FAIL: size ${width}x$height, not 401x197"; status=1; }
-# The window is painted: the button-face grey, not the black of the root.
+[ "${width}x$height" = "401x197" ] || fail "outer size ${width}x$height, not 401x197"
+# The window is painted: mostly the button-face grey, not the black root.
 mean=$(convert "$screenshot" -crop "${width}x${height}+$x+$y" -format '%[fx:mean]' info:)
 echo "mean brightness of the window: $mean"
-awk -v m="$mean" 'BEGIN { exit !(m > 0.5) }' || { echo "FAIL: the window is not painted"; status=1; }
+awk -v m="$mean" 'BEGIN { exit !(m > 0.5) }' || fail "the window is not painted"
+
+# The middle of Start (left 312, top 8, 75 by 25) in the client area.
+click_start() { python3 "$here/x11_window.py" click "$window" 349 20; }
+
+if [ -d lowprec ]; then
+  rm -f ixsat.pas elsat.pas
+  click_start
+  for _ in $(seq 600); do
+    [ -f ixsat.pas ] && [ -f elsat.pas ] && break
+    sleep 0.1
+  done
+  sleep 0.5  # "Processing Complete..." is painted once the loop resumes
+  shoot "${screenshot%.png}-complete.png"
+  if [ -f ixsat.pas ] && [ -f elsat.pas ]; then
+    echo "Start wrote ixsat.pas ($(wc -c <ixsat.pas) bytes) and elsat.pas ($(wc -c <elsat.pas) bytes)"
+    if [ -n "$convert" ]; then
+      mkdir -p .window-units
+      cp ixsat.pas elsat.pas .window-units/
+      "$convert" --low --quiet
+      cmp ixsat.pas .window-units/ixsat.pas && cmp elsat.pas .window-units/elsat.pas &&
+        echo "tavrune-convert --low wrote the same units" || fail "tavrune-convert wrote other units"
+      rm -rf .window-units
+    fi
+  else
+    fail "Start did not write both units"
+  fi
+
+  if [ -n "$failure" ]; then
+    rm lowprec/jupiter.2004
+    click_start
+    # The box is captioned with the application title, from the file name.
+    title=$(basename "$tavrune")
+    title=${title%%.*}
+    title=${title:0:1}$(tr '[:upper:]' '[:lower:]' <<<"${title:1}")
+    if read -r box _ < <(window_of "$title" 20); then
+      sleep 0.5
+      shoot "${screenshot%.png}-failure.png"
+      python3 "$here/x11_window.py" close "$box"
+      for _ in $(seq 50); do
+        window_of "$title" 0.1 >/dev/null 2>&1 || break
+      done
+      ! window_of "$title" 0.1 >/dev/null 2>&1 || fail "the message box did not close"
+    else
+      fail "no message box captioned $title"
+    fi
+  fi
+fi
 
 python3 "$here/x11_window.py" close "$window"
 for _ in $(seq 100); do
@@ -68,11 +147,10 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 if kill -0 "$pid" 2>/dev/null; then
-  echo "FAIL: the program did not end when its window was closed"
   kill "$pid"
-  exit 1
+  fail "the program did not end when its window was closed"
 fi
 wait "$pid" && code=0 || code=$?
 echo "exit code $code"
-[ "$code" -eq 0 ] || status=1
+[ "$code" -eq 0 ] || fail "exit code $code"
 exit "$status"

@@ -8,11 +8,13 @@
                                       there is one)
   x11_window.py wait-wm [SECONDS]     returns once a window manager runs
                                       (_NET_SUPPORTING_WM_CHECK on the root)
+  x11_window.py click ID X Y          clicks the left mouse button at X, Y
+                                      of the window's client area (XTest)
   x11_window.py close ID              asks the window to close, as a window
                                       manager's close button does
                                       (WM_DELETE_WINDOW)
 
-Uses libX11 through ctypes only, so it needs no package beyond the X server's.
+Uses libX11 and libXtst through ctypes only.
 Exit status 0 on success, 1 when the window is not found in time.
 """
 import ctypes
@@ -71,6 +73,15 @@ class XClientMessageEvent(ctypes.Structure):
 
 class XEvent(ctypes.Union):
     _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+def xtest():
+    library = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+    library.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                             ctypes.c_int, ctypes.c_ulong]
+    library.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                             ctypes.c_ulong]
+    return library
 
 
 CLIENT_MESSAGE = 33
@@ -158,6 +169,19 @@ def main(argv):
             time.sleep(0.1)
         print("x11_window.py: no window manager", file=sys.stderr)
         return 1
+    if argv[1] == "click":
+        window, x, y = int(argv[2]), int(argv[3]), int(argv[4])
+        root_x, root_y, child = ctypes.c_int(), ctypes.c_int(), Window()
+        xlib.XTranslateCoordinates(display, window, xlib.XDefaultRootWindow(display), x, y,
+                                   ctypes.byref(root_x), ctypes.byref(root_y), ctypes.byref(child))
+        fake = xtest()
+        fake.XTestFakeMotionEvent(display, -1, root_x.value, root_y.value, 0)
+        xlib.XFlush(display)
+        time.sleep(0.1)
+        fake.XTestFakeButtonEvent(display, 1, 1, 0)
+        fake.XTestFakeButtonEvent(display, 1, 0, 0)
+        xlib.XFlush(display)
+        return 0
     if argv[1] == "close":
         window = int(argv[2])
         event = XEvent()
