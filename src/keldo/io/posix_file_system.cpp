@@ -135,10 +135,16 @@ class PosixOutputFile final : public OutputFile {
     }
   }
 
+  // The buffer is emptied even when the write fails, so that nothing is
+  // ever written twice.
   void Flush() override {
-    const std::string pending = std::exchange(buffer_, std::string());
-    buffer_.reserve(kOutputBufferBytes);
-    WriteAll(pending);
+    try {
+      WriteAll(buffer_);
+    } catch (...) {
+      buffer_.clear();
+      throw;
+    }
+    buffer_.clear();
   }
 
   void Close() override {
