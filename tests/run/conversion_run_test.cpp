@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "keldo/number/decimal_mark.hpp"
 #include "keldo/run/planet_table.hpp"
 #include "run_fixture.hpp"
 
@@ -215,6 +216,19 @@ TEST_F(ConversionRunTest, RunsOverUnchangedInputsWriteIdenticalUnits) {
   Run(PrecisionModel::High);
   EXPECT_EQ(Unit("ixsat.pas"), ixsat);
   EXPECT_EQ(Unit("elsat.pas"), elsat);
+}
+
+// The units' number forms always use the point, whatever the process's
+// decimal mark.
+TEST_F(ConversionRunTest, IgnoresTheProcessDecimalMark) {
+  WriteSet(PrecisionModel::Low, 1);
+  Run(PrecisionModel::Low);
+  const std::string ixsat = Unit("ixsat.pas");
+  SetDecimalMark(',');
+  Run(PrecisionModel::Low);
+  SetDecimalMark('.');
+  EXPECT_EQ(Unit("ixsat.pas"), ixsat);
+  EXPECT_NE(ixsat.find("1.25,2.25,0,0"), std::string::npos);
 }
 
 TEST_F(ConversionRunTest, ReplacesEarlierUnitsAndTheirSymbolicLinksOnly) {
