@@ -61,16 +61,13 @@ void RejectNul(std::string_view field) {
 }
 
 // Replaces the first "D" by "E" and checks the text as a single. A text
-// the quick check vouches for holds neither "D" nor NUL.
+// the quick check vouches for holds no NUL.
 void CheckCoefficient(CoefficientText& field) {
   const std::string_view text = TextOf(field);
+  const std::size_t d = text.find('D');
+  if (d != std::string_view::npos) field[d] = 'E';
   if (SurelyPasses(text, kSinglePowerBound)) return;
   RejectNul(text);
-  const std::size_t d = text.find('D');
-  if (d != std::string_view::npos) {
-    field[d] = 'E';
-    if (SurelyPasses(text, kSinglePowerBound)) return;
-  }
   CheckSingle(ParseReal(text, kPoint));
 }
 
