@@ -42,10 +42,11 @@ inline std::vector<std::string> ModelElement(const std::string& record) {
   for (std::size_t j = 0; j < kCoefficients; ++j) {
     std::string text = record.substr(kFirstCoefficientOffset + j * keldo::kCoefficientWidth,
                                      keldo::kCoefficientWidth);
-    if (text.find('\0') == std::string::npos) {
-      const std::size_t d = text.find('D');
-      if (d != std::string::npos) text[d] = 'E';
-    }
+    // The first "D" anywhere in the field: a field holding a NUL is
+    // rejected whole, and its message quotes the field after the letter's
+    // replacement, even where the "D" follows the NUL.
+    const std::size_t d = text.find('D');
+    if (d != std::string::npos) text[d] = 'E';
     ModelCheck(text, /*single=*/true);
     texts.push_back(text);
   }
