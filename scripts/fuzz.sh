@@ -52,7 +52,8 @@ for target in "${targets[@]}"; do
   [ -f "fuzz/dict/$target.dict" ] && dict=("-dict=fuzz/dict/$target.dict")
   # The first corpus directory receives new inputs: keep the repository's
   # corpus read-only by putting the work directory first.
-  "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # -max_len: room for a header and ten element records in the run target.
+  "$exe" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$artifacts/" "${dict[@]}" \
     "$work" "${corpus[@]}" >"$build/logs/$target.log" 2>&1 &
   pids[$target]=$!
