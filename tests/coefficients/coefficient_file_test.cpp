@@ -248,6 +248,22 @@ TEST_F(CoefficientFileTest, EndIsReachedAfterTheLastRecordOnly) {
   }
 }
 
+// Other processes may write the file while it is read: a record appended
+// after the last one is still seen, however the size was learnt before.
+TEST_F(CoefficientFileTest, RecordAppendedWhileOpenIsReadOn) {
+  const std::string header = HeaderRecordBytes(SampleHeader(1, 2, 1997, 2));
+  CoefficientFile file = Open(header + ElementRecordBytes(SampleElement(1, 1997)));
+  ReadCoefficientHeader(file, 2);
+  ReadElementRecord(file);
+  EXPECT_TRUE(CoefficientFileAtEnd(file));
+  testing::WriteBytes(dir_ / kPath, header + ElementRecordBytes(SampleElement(1, 1997)) +
+                                        ElementRecordBytes(SampleElement(2, 1997)));
+  EXPECT_FALSE(CoefficientFileAtEnd(file));
+  ReadElementRecord(file);
+  EXPECT_TRUE(CoefficientFileAtEnd(file));
+  CloseCoefficientFile(file);
+}
+
 TEST_F(CoefficientFileTest, ShortFilesFailInsteadOfDecodingStaleBytes) {
   const std::string header = HeaderRecordBytes(SampleHeader(1, 2, 1997, 1));
   const std::string record = ElementRecordBytes(SampleElement(1, 1997));

@@ -166,8 +166,13 @@ ElementRecord ReadElementRecord(CoefficientFile& file) {
 
 bool CoefficientFileAtEnd(CoefficientFile& file) {
   return AtLocation(file.Path(), [&] {
-    const std::uint64_t size = file.input_->Size();
-    return file.input_->Position() >= size;
+    // One size query per record would be one system call per record, the
+    // largest single cost of a run; the answer can only turn true once the
+    // position reaches the size last seen, so only then is it asked again.
+    const std::uint64_t position = file.input_->Position();
+    if (position < file.known_size_) return false;
+    file.known_size_ = file.input_->Size();
+    return position >= file.known_size_;
   });
 }
 

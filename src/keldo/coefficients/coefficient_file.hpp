@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -47,6 +48,8 @@ class CoefficientFile {
   std::string path_;
   std::array<char, RecordSize> record_{};
   int element_records_read_ = 0;
+  // The size the system gave at the last query; see CoefficientFileAtEnd.
+  std::uint64_t known_size_ = 0;
 };
 
 // Opens the existing file at `path` (relative to the root of `files`) for
@@ -59,7 +62,12 @@ CoefficientHeader ReadCoefficientHeader(CoefficientFile& file, int satellite_cou
 
 ElementRecord ReadElementRecord(CoefficientFile& file);
 
-// True when the read position has reached the file's size; no side effect.
+// True when the read position has reached the file's size; no side effect
+// on the file. The size is asked of the system whenever the position has
+// reached the size it gave last, so a file that grows while it is read is
+// read on; while the position is still below that size the answer is false
+// without asking again (a file cut short meanwhile then fails at its next
+// read with "Read beyond end of file").
 bool CoefficientFileAtEnd(CoefficientFile& file);
 
 // Releases the file. Destroying an open CoefficientFile releases it too.
