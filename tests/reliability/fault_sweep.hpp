@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,32 @@ inline void ReportSweep(const std::string& name, std::size_t calls_per_run,
               "%d failed as expected, %d rightly succeeded\n",
               name.c_str(), calls_per_run, calls_swept, counts.faulted, counts.failed,
               counts.succeeded);
+}
+
+// One parameter of a sweep: the kind of fault, and whether earlier units
+// stand in the directory when the run starts.
+struct SweepCase {
+  FaultKind kind;
+  bool earlier_units;
+};
+
+inline void PrintTo(const SweepCase& sweep_case, std::ostream* out) {
+  *out << FaultKindName(sweep_case.kind)
+       << (sweep_case.earlier_units ? " over earlier units" : " without earlier units");
+}
+
+inline std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
+  return std::string(FaultKindName(info.param.kind)) +
+         (info.param.earlier_units ? "_OverEarlierUnits" : "_WithoutEarlierUnits");
+}
+
+// Every fault kind, with and without earlier units.
+inline std::vector<SweepCase> AllSweepCases() {
+  std::vector<SweepCase> cases;
+  for (const bool earlier_units : {true, false}) {
+    for (const FaultKind kind : kAllFaultKinds) cases.push_back({kind, earlier_units});
+  }
+  return cases;
 }
 
 }  // namespace keldo::testing

@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -82,21 +81,6 @@ class MemoryDisk final : public SweepDisk {
   MemoryFileSystem files_;
 };
 
-struct SweepCase {
-  FaultKind kind;
-  bool earlier_units;
-};
-
-void PrintTo(const SweepCase& sweep_case, std::ostream* out) {
-  *out << FaultKindName(sweep_case.kind)
-       << (sweep_case.earlier_units ? " over earlier units" : " without earlier units");
-}
-
-std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
-  return std::string(FaultKindName(info.param.kind)) +
-         (info.param.earlier_units ? "_OverEarlierUnits" : "_WithoutEarlierUnits");
-}
-
 class FaultSweep : public ::testing::TestWithParam<SweepCase> {};
 
 TEST_P(FaultSweep, EveryFailingCallLeavesTheFilesAsTheyWere) {
@@ -126,15 +110,7 @@ TEST_P(FaultSweep, EveryFailingCallLeavesTheFilesAsTheyWere) {
   EXPECT_GT(counts.failed, 0);
 }
 
-std::vector<SweepCase> AllCases() {
-  std::vector<SweepCase> cases;
-  for (const bool earlier_units : {true, false}) {
-    for (const FaultKind kind : kAllFaultKinds) cases.push_back({kind, earlier_units});
-  }
-  return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(AllKinds, FaultSweep, ::testing::ValuesIn(AllCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(AllKinds, FaultSweep, ::testing::ValuesIn(AllSweepCases()), CaseName);
 
 }  // namespace
 }  // namespace keldo::testing

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -69,21 +68,6 @@ std::vector<FileCall> UnitPhaseCalls(const std::vector<FileCall>& calls) {
   return kept;
 }
 
-struct SweepCase {
-  FaultKind kind;
-  bool earlier_units;
-};
-
-void PrintTo(const SweepCase& sweep_case, std::ostream* out) {
-  *out << FaultKindName(sweep_case.kind)
-       << (sweep_case.earlier_units ? " over earlier units" : " without earlier units");
-}
-
-std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
-  return std::string(FaultKindName(info.param.kind)) +
-         (info.param.earlier_units ? "_OverEarlierUnits" : "_WithoutEarlierUnits");
-}
-
 class DirectoryFaultSweep : public ::testing::TestWithParam<SweepCase> {};
 
 TEST_P(DirectoryFaultSweep, EveryFailingUnitCallLeavesTheDirectoryAsItWas) {
@@ -108,15 +92,7 @@ TEST_P(DirectoryFaultSweep, EveryFailingUnitCallLeavesTheDirectoryAsItWas) {
   EXPECT_GT(counts.failed, 0);
 }
 
-std::vector<SweepCase> AllCases() {
-  std::vector<SweepCase> cases;
-  for (const bool earlier_units : {true, false}) {
-    for (const FaultKind kind : kAllFaultKinds) cases.push_back({kind, earlier_units});
-  }
-  return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(AllKinds, DirectoryFaultSweep, ::testing::ValuesIn(AllCases()),
+INSTANTIATE_TEST_SUITE_P(AllKinds, DirectoryFaultSweep, ::testing::ValuesIn(AllSweepCases()),
                          CaseName);
 
 }  // namespace
