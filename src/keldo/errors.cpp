@@ -4,30 +4,45 @@
 
 namespace keldo {
 
+namespace {
+
+struct OwnMessage {
+  int code;
+  const char* message;
+};
+
+// The codes with a message of their own; any other reads "I/O error N".
+constexpr OwnMessage kOwnMessages[] = {
+    {io_error::kFileNotFound, "File not found"},
+    {io_error::kInvalidFilename, "Invalid filename"},
+    {io_error::kTooManyOpenFiles, "Too many open files"},
+    {io_error::kAccessDenied, "File access denied"},
+    {io_error::kReadBeyondEnd, "Read beyond end of file"},
+    {io_error::kDiskFull, "Disk full"},
+    {io_error::kInvalidNumericInput, "Invalid numeric input"},
+};
+
+const char* FindOwnMessage(int error_code) noexcept {
+  for (const OwnMessage& row : kOwnMessages) {
+    if (row.code == error_code) return row.message;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 Exception::Exception(std::string message) : message_(std::move(message)) {}
 
 EInOutError::EInOutError(int error_code)
     : Exception(MessageFor(error_code)), error_code_(error_code) {}
 
+bool EInOutError::HasOwnMessage(int error_code) noexcept {
+  return FindOwnMessage(error_code) != nullptr;
+}
+
 std::string EInOutError::MessageFor(int error_code) {
-  switch (error_code) {
-    case io_error::kFileNotFound:
-      return "File not found";
-    case io_error::kInvalidFilename:
-      return "Invalid filename";
-    case io_error::kTooManyOpenFiles:
-      return "Too many open files";
-    case io_error::kAccessDenied:
-      return "File access denied";
-    case io_error::kReadBeyondEnd:
-      return "Read beyond end of file";
-    case io_error::kDiskFull:
-      return "Disk full";
-    case io_error::kInvalidNumericInput:
-      return "Invalid numeric input";
-    default:
-      return "I/O error " + std::to_string(error_code);
-  }
+  if (const char* message = FindOwnMessage(error_code)) return message;
+  return "I/O error " + std::to_string(error_code);
 }
 
 }  // namespace keldo

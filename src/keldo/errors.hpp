@@ -55,6 +55,8 @@ class EInOutError : public Exception {
 
   // "File not found" for 2, ..., "I/O error N" for any code not in the table.
   static std::string MessageFor(int error_code);
+  // True for the codes with a message of their own (not "I/O error N").
+  static bool HasOwnMessage(int error_code) noexcept;
 
  private:
   int error_code_;

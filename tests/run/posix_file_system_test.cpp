@@ -41,6 +41,11 @@ TEST(ErrorCodeForErrno, MapsSystemErrorsToTheCodesUsersKnow) {
       {EDQUOT, false, 112, "I/O error 112"},    {EIO, false, 1117, "I/O error 1117"},
       {ELOOP, false, ELOOP, "I/O error " + std::to_string(ELOOP)},
       {EEXIST, true, EEXIST, "I/O error " + std::to_string(EEXIST)},
+      // Unlisted errors whose numbers have a message of their own.
+      {ENETDOWN, false, 1117, "I/O error 1117"},  // 100, "Read beyond end of file"
+      {ENETUNREACH, false, 1117, "I/O error 1117"},  // 101, "Disk full"
+      {EISCONN, false, 1117, "I/O error 1117"},  // 106, "Invalid numeric input"
+      {ESRCH, false, 1117, "I/O error 1117"},  // 3, "Invalid filename"
   };
   for (const ErrnoCase& c : cases) {
     EXPECT_EQ(ErrorCodeForErrno(c.errno_value, c.parent_missing), c.code) << c.errno_value;

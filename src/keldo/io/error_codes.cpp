@@ -36,7 +36,11 @@ int ErrorCodeForErrno(int errno_value, bool parent_missing) noexcept {
   for (const ErrnoRow& row : kErrnoTable) {
     if (row.errno_value == errno_value) return row.code;
   }
-  return errno_value;  // shown as "I/O error N"
+  // Any other error is shown by its own number, "I/O error N" -- unless
+  // that number has a message of its own (ENETUNREACH is 101, which would
+  // read "Disk full"): such errors are shown as the device error instead.
+  if (EInOutError::HasOwnMessage(errno_value)) return kDeviceIoError;
+  return errno_value;
 }
 
 void ThrowForErrno(int errno_value, bool parent_missing) {
