@@ -78,6 +78,7 @@ TEST_F(FormatRealTest, GivesAtMostFifteenDigitsInFixedOrScientificForm) {
 TEST_F(FormatRealTest, UsesTheDecimalMarkReadAtTheCall) {
   SetDecimalMark(',');
   EXPECT_EQ(FormatReal(0.5), "0,5");
+  EXPECT_EQ(FormatReal(12345.678), "12345,678");
   EXPECT_EQ(FormatReal(-1.25E-10), "-1,25E-10");
   EXPECT_EQ(FormatReal(100.0), "100");
   EXPECT_EQ(FormatReal(0.5, '.'), "0.5");
