@@ -190,8 +190,10 @@ TEST_F(CoefficientFileTest, ChecksEveryElementFieldInOrder) {
   const std::vector<FieldFailureCase> cases = {
       {0, "2450449D0", "'2450449D0" + invalid, "t0"},  // no substitution in t0
       {0, "    1E309", "Floating point overflow", "t0"},
+      {0, "    5E308", "Floating point overflow", "t0"},  // above the largest double
       {0, nul_t0, "'" + nul_t0 + invalid, "t0"},
       {1, " 0.1234567890d+01", "' 0.1234567890d+01" + invalid, "cmx[1]"},
+      {2, " 0.5000000000E+39", "Floating point overflow", "cmx[2]"},  // above the largest single
       {7, " 0.12D4567890D+01", "' 0.12E4567890D+01" + invalid, "cfx[1]"},
       {11, " 0.12 4567890E+01", "' 0.12 4567890E+01" + invalid, "cmy[1]"},
       {16, std::string(17, ' '), "'" + std::string(17, ' ') + invalid, "cmy[6]"},
