@@ -223,6 +223,9 @@ TEST_F(RunFailureTest, InjectedFileFailuresKeepTheEarlierUnits) {
     EXPECT_EQ(Snapshot(), before);
     if (c.operation == FileOperation::Create) {
       EXPECT_TRUE(statuses_.empty());
+    } else {
+      ASSERT_FALSE(statuses_.empty());
+      EXPECT_TRUE(statuses_.back().starts_with("Processing file: ")) << statuses_.back();
     }
   }
 }
