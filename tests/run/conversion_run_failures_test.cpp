@@ -206,6 +206,10 @@ TEST_F(RunFailureTest, InjectedFileFailuresKeepTheEarlierUnits) {
        "File access denied", "ixsat.pas"},
       {"second rename refused", FileOperation::Rename, "elsat.pas", 1, FaultKind::AccessDenied,
        "File access denied", "elsat.pas"},
+      {"ixsat.pas marked read-only while the run lasts", FileOperation::Check, "ixsat.pas", 2,
+       FaultKind::AccessDenied, "File access denied", "ixsat.pas"},
+      {"elsat.pas marked read-only while the run lasts", FileOperation::Check, "elsat.pas", 2,
+       FaultKind::AccessDenied, "File access denied", "elsat.pas"},
   };
   for (const InjectedCase& c : cases) {
     SCOPED_TRACE(c.name);
