@@ -66,6 +66,7 @@ class FormsTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<forms::TApplication> application_;
+  testing::UnexpectedBoxGuard unexpected_boxes_;
 
  private slots:
   void initTestCase() { application_ = std::make_unique<forms::TApplication>(); }
@@ -151,7 +152,7 @@ class FormsTest : public QObject {
     forms::DispatchEvent([&] { ran = true; });
     QVERIFY(ran);
     QTest::qWait(0);
-    QVERIFY(boxes.Boxes().empty());
+    QVERIFY2(boxes.Boxes().empty(), qPrintable(boxes.Texts()));
   }
 
   void buttonClickGoesThroughTheDispatch() {

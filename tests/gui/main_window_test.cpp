@@ -95,6 +95,7 @@ class MainWindowTest : public QObject {
  private:
   std::unique_ptr<forms::TApplication> application_;
   std::unique_ptr<TForm1> form_;
+  testing::UnexpectedBoxGuard unexpected_boxes_;
 
   void ShowForm() {
     form_ = std::make_unique<TForm1>();
@@ -243,7 +244,7 @@ class MainWindowTest : public QObject {
       PaintedTexts painted(form_->lblProgress);
       testing::ModalBoxWatch boxes;
       Click(form_->Button1);
-      QVERIFY(boxes.Boxes().empty());
+      QVERIFY2(boxes.Boxes().empty(), qPrintable(boxes.Texts()));
       // Every status text of a file was painted while the run went on: the
       // label shows only the last one set once the run is over.
       QStringList expected = ProcessingTexts(model);
@@ -274,7 +275,7 @@ class MainWindowTest : public QObject {
     testing::ModalBoxWatch boxes;
     Click(form_->Button1);
     QVERIFY(clicked);
-    QVERIFY(boxes.Boxes().empty());
+    QVERIFY2(boxes.Boxes().empty(), qPrintable(boxes.Texts()));
     QCOMPARE(painted.Texts(), ProcessingTexts(PrecisionModel::Low));
     QCOMPARE(Status(*form_), QStringLiteral("Processing Complete..."));
   }
@@ -287,7 +288,7 @@ class MainWindowTest : public QObject {
     {
       testing::ModalBoxWatch boxes;
       QTest::keyClick(form_->opLowPrec, Qt::Key_Return);
-      QVERIFY(boxes.Boxes().empty());
+      QVERIFY2(boxes.Boxes().empty(), qPrintable(boxes.Texts()));
     }
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
       form_->Button1->setFocus(Qt::OtherFocusReason);
@@ -327,7 +328,7 @@ class MainWindowTest : public QObject {
     SelectModel(PrecisionModel::Low);
     testing::ModalBoxWatch no_boxes;
     Click(form_->Button1);
-    QVERIFY(no_boxes.Boxes().empty());
+    QVERIFY2(no_boxes.Boxes().empty(), qPrintable(no_boxes.Texts()));
     QCOMPARE(Status(*form_), QStringLiteral("Processing Complete..."));
   }
 
