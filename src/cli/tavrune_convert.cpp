@@ -16,7 +16,9 @@
 #include "command_line.hpp"
 #include "keldo/errors.hpp"
 #include "keldo/failure_text.hpp"
+#include "keldo/io/interruption.hpp"
 #include "keldo/io/posix_file_system.hpp"
+#include "keldo/io/standard_descriptors.hpp"
 #include "keldo/run/conversion_run.hpp"
 
 namespace {
@@ -51,6 +53,12 @@ int Convert(const keldo::cli::CommandLine& command) {
   }
   // A terminal needs no forced repaint: each line is out once it is written.
   status.repaint_now = [] {};
+  if (!command.quiet) {
+    status.waiting_for_other_run = [&command] {
+      std::cerr << (std::string(kProgram) + ": waiting for another conversion in " +
+                    command.directory + '\n');
+    };
+  }
 
   std::optional<keldo::PosixFileSystem> files;
   try {
@@ -89,6 +97,10 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First of all: no file of a run may take descriptor 0, 1 or 2, and an
+  // interrupted run must leave no temporary behind.
+  if (!keldo::EnsureStandardDescriptors()) return 1;
+  keldo::InstallInterruptionHandlers();
   // Status texts are progress only: when the reader of standard error goes
   // away (tavrune-convert 2>&1 | head -1), the write fails quietly and the
   // conversion goes on, instead of the signal killing it mid-run and leaving

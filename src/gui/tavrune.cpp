@@ -4,8 +4,14 @@
 
 #include "gui/forms/application.hpp"
 #include "gui/tavrune1.hpp"
+#include "keldo/io/interruption.hpp"
+#include "keldo/io/standard_descriptors.hpp"
 
 int main(int argc, char* argv[]) {
+  // First of all: no file of a run may take descriptor 0, 1 or 2, and a
+  // logout (SIGTERM, SIGHUP) during a run must leave no temporary behind.
+  if (!keldo::EnsureStandardDescriptors()) return 1;
+  keldo::InstallInterruptionHandlers();
   QApplication toolkit(argc, argv);
   QCoreApplication::setApplicationVersion(QStringLiteral(KELDO_VERSION));
   keldo::forms::TApplication application;

@@ -32,7 +32,8 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
   const PrecisionModel model = SelectedPrecisionModel();
   const StatusOperations status{
       [this](const std::string& text) { lblProgress->setText(forms::DisplayText(text)); },
-      [this] { repaint(); }};
+      [this] { repaint(); },
+      {}};
   ConversionRun(model, status);
 }
 

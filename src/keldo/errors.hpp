@@ -41,12 +41,23 @@ class EOverflow : public Exception {
   using Exception::Exception;
 };
 
+// Runs `operation` and, when it fails, marks the failure with `location`
+// (a coefficient file, record and field, or a unit) before passing it on.
+template <typename Operation>
+auto AtLocation(const std::string& location, Operation operation) {
+  try {
+    return operation();
+  } catch (Exception& failure) {
+    failure.SetLocation(location);
+    throw;
+  }
+}
+
 // The message of the floating-point overflow failure.
 inline constexpr const char* kFloatingPointOverflow = "Floating point overflow";
 
-// An input/output failure with its error code. Codes 2 to 5, 32 and 112 are
-// the operating-system codes the user knows from the original platform; 100
-// to 106 are the input/output layer's own.
+// An input/output failure with its error code. Codes 1 to 5, 32 and 112 are
+// Windows error numbers; 100 to 106 are the input/output layer's own.
 class EInOutError : public Exception {
  public:
   explicit EInOutError(int error_code);
@@ -64,6 +75,9 @@ class EInOutError : public Exception {
 
 // Error codes with a message of their own.
 namespace io_error {
+// Windows' "incorrect function": the file is a FIFO, socket or device,
+// whose size and position a reader cannot rely on. Shown as "I/O error 1".
+inline constexpr int kNotRegularFile = 1;
 inline constexpr int kFileNotFound = 2;
 inline constexpr int kInvalidFilename = 3;  // a directory on the path is missing
 inline constexpr int kTooManyOpenFiles = 4;

@@ -78,13 +78,18 @@ inline bool EndsWith(const std::string& text, const std::string& end) {
 }
 
 // Where a run that meets the fault may rightly succeed:
-// - "file not found" for the second name of the earlier ixsat.pas means
-//   there is no earlier unit to keep, so none is kept;
+// - "file not found" for the backup of the earlier ixsat.pas means there
+//   is no earlier unit to keep, so none is kept;
+// - writing the directory through to the disk may fail once the pair is
+//   in place;
 // - removing that second name is the run's last step, after both units are
 //   in place; its failure leaves the second name (a hidden ".bak" file
 //   holding the earlier ixsat.pas) and the run succeeds.
 inline bool SuccessIsRight(FaultKind kind, const FileCall& call) {
-  if (call.operation == FileOperation::Link) return kind == FaultKind::MissingFile;
+  if (call.operation == FileOperation::Backup) return kind == FaultKind::MissingFile;
+  // Writing the directory through to the disk after the pair is in place
+  // is for durability only.
+  if (call.operation == FileOperation::Sync) return true;
   return call.operation == FileOperation::Remove && EndsWith(call.path, ".bak");
 }
 

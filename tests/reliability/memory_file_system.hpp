@@ -10,16 +10,19 @@
 //   marked read-only where it would be replaced;
 // - an open input file shares its bytes with the file system (it sees a
 //   file that grows), an output file writes through a buffer that reaches
-//   the file on Flush or Close and is lost when the file is destroyed
+//   the file on Close and is lost when the file is destroyed
 //   unclosed;
 // - Rename replaces its target in one step and, like rename(2), does
-//   nothing when both names are one file; LinkToNewName adds a second name
-//   of the same file.
+//   nothing when both names are one file; MakeBackup adds a second name of
+//   the same file, as a hard link does;
+// - there are no symbolic links (ResolveUnit gives the path itself), locks
+//   are granted at once, and SyncDirectory has nothing to do.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,6 +40,10 @@ namespace keldo::testing {
 
 class MemoryFileSystem final : public FileSystem {
  public:
+  // The error of an exclusive creation over an existing name, as the
+  // POSIX layer reports EEXIST.
+  static constexpr int kFileExists = 17;
+
   MemoryFileSystem() { directories_.insert(""); }
 
   // Adds `path` and every directory above it.
@@ -74,12 +81,39 @@ class MemoryFileSystem final : public FileSystem {
     return std::make_unique<Input>(Find(path));
   }
 
-  std::unique_ptr<OutputFile> CreateTemporary(const std::string& replaces) override {
-    RequireDirectory(replaces);
-    std::string name = HiddenNameNear(replaces, ".tmp");
+  std::string ResolveUnit(const std::string& path) override { return path; }
+
+  std::unique_ptr<DirectoryLock> LockDirectory(const std::string& directory,
+                                               const std::function<void()>&) override {
+    RequireDirectory(directory + "x");
+    return std::make_unique<DirectoryLock>();
+  }
+
+  std::vector<std::string> ListDirectory(const std::string& directory) override {
+    std::string bare = directory;
+    if (!bare.empty() && bare.back() == '/') bare.pop_back();
+    if (directories_.count(bare) == 0) throw EInOutError(io_error::kInvalidFilename);
+    std::vector<std::string> names;
+    for (const auto& [path, node] : files_) {
+      if (DirectoryOf(path) == bare) names.push_back(path.substr(bare.empty() ? 0 : bare.size() + 1));
+    }
+    for (const std::string& sub : directories_) {
+      if (!sub.empty() && DirectoryOf(sub) == bare) {
+        names.push_back(sub.substr(bare.empty() ? 0 : bare.size() + 1));
+      }
+    }
+    return names;
+  }
+
+  std::unique_ptr<OutputFile> CreateExclusive(const std::string& path,
+                                              const std::string&) override {
+    RequireDirectory(path);
+    if (files_.count(path) != 0 || directories_.count(path) != 0) {
+      throw EInOutError(kFileExists);
+    }
     auto node = std::make_shared<Node>();
-    files_[name] = node;
-    return std::make_unique<Output>(std::move(node), std::move(name));
+    files_[path] = node;
+    return std::make_unique<Output>(std::move(node), path);
   }
 
   void Rename(const std::string& from, const std::string& to) override {
@@ -92,12 +126,13 @@ class MemoryFileSystem final : public FileSystem {
     files_.erase(from);
   }
 
-  std::string LinkToNewName(const std::string& path) override {
+  void MakeBackup(const std::string& path, const std::string& backup) override {
     std::shared_ptr<Node> node = Find(path);
-    std::string name = HiddenNameNear(path, ".bak");
-    files_[name] = std::move(node);
-    return name;
+    if (files_.count(backup) != 0) throw EInOutError(kFileExists);
+    files_[backup] = std::move(node);
   }
+
+  void SyncDirectory(const std::string&) override {}
 
   void Remove(const std::string& path) override {
     Find(path);
@@ -145,11 +180,10 @@ class MemoryFileSystem final : public FileSystem {
         : node_(std::move(node)), path_(std::move(path)) {}
     const std::string& Path() const override { return path_; }
     void Write(std::string_view bytes) override { buffer_ += bytes; }
-    void Flush() override {
+    void Close() override {
       node_->bytes += buffer_;
       buffer_.clear();
     }
-    void Close() override { Flush(); }
 
    private:
     std::shared_ptr<Node> node_;
@@ -175,21 +209,8 @@ class MemoryFileSystem final : public FileSystem {
     return it->second;
   }
 
-  // ".<base>.<n><suffix>" beside `near`, never a name in use.
-  std::string HiddenNameNear(const std::string& near, std::string_view suffix) {
-    const std::string directory = DirectoryOf(near);
-    const std::string base = near.substr(directory.empty() ? 0 : directory.size() + 1);
-    std::string name;
-    do {
-      name = (directory.empty() ? "" : directory + "/") + "." + base + "." +
-             std::to_string(++names_made_) + std::string(suffix);
-    } while (files_.count(name) != 0);
-    return name;
-  }
-
   std::map<std::string, std::shared_ptr<Node>> files_;
   std::set<std::string> directories_;
-  std::uint64_t names_made_ = 0;
 };
 
 }  // namespace keldo::testing

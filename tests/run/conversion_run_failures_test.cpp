@@ -200,12 +200,22 @@ TEST_F(RunFailureTest, InjectedFileFailuresKeepTheEarlierUnits) {
        "I/O error 112", "ixsat.pas"},
       {"unit close fails after release", FileOperation::Close, "elsat", 1,
        FaultKind::FailingClose, "I/O error 1117", "elsat.pas"},
-      {"backup link refused", FileOperation::Link, "ixsat.pas", 1, FaultKind::AccessDenied,
+      {"backup refused", FileOperation::Backup, "ixsat.pas", 1, FaultKind::AccessDenied,
        "File access denied", "ixsat.pas"},
-      {"first rename refused", FileOperation::Rename, "ixsat.pas", 1, FaultKind::AccessDenied,
+      {"ixsat temporary not made ready", FileOperation::Rename, "ixsat.pas", 1,
+       FaultKind::AccessDenied, "File access denied", "ixsat.pas"},
+      {"elsat temporary not made ready", FileOperation::Rename, "elsat.pas", 1,
+       FaultKind::AccessDenied, "File access denied", "elsat.pas"},
+      {"ixsat not put in place", FileOperation::Rename, "ixsat.pas", 2, FaultKind::AccessDenied,
        "File access denied", "ixsat.pas"},
-      {"second rename refused", FileOperation::Rename, "elsat.pas", 1, FaultKind::AccessDenied,
-       "File access denied", "elsat.pas"},
+      {"elsat not put in place, ixsat put back", FileOperation::Rename, "elsat.pas", 2,
+       FaultKind::AccessDenied, "File access denied", "elsat.pas"},
+      {"unit links not resolved", FileOperation::Resolve, "elsat.pas", 1,
+       FaultKind::AccessDenied, "File access denied", "elsat.pas"},
+      {"directory lock refused", FileOperation::Lock, "", 1, FaultKind::ReadError,
+       "I/O error 1117", "ixsat.pas"},
+      {"directory unreadable for recovery", FileOperation::List, "", 1, FaultKind::AccessDenied,
+       "File access denied", ""},
       {"ixsat.pas marked read-only while the run lasts", FileOperation::Check, "ixsat.pas", 2,
        FaultKind::AccessDenied, "File access denied", "ixsat.pas"},
       {"elsat.pas marked read-only while the run lasts", FileOperation::Check, "elsat.pas", 2,
@@ -225,7 +235,9 @@ TEST_F(RunFailureTest, InjectedFileFailuresKeepTheEarlierUnits) {
     EXPECT_EQ(failure->Location(), c.location);
     EXPECT_TRUE(faulty.OpenFiles().empty());
     EXPECT_EQ(Snapshot(), before);
-    if (c.operation == FileOperation::Create) {
+    // The units are claimed before the first file's turn; every later
+    // failure leaves the status of the file at which the run stopped.
+    if (number < CallNumber(FileOperation::Open, "")) {
       EXPECT_TRUE(statuses_.empty());
     } else {
       ASSERT_FALSE(statuses_.empty());
@@ -237,7 +249,7 @@ TEST_F(RunFailureTest, InjectedFileFailuresKeepTheEarlierUnits) {
 TEST_F(RunFailureTest, FailedReplacementWithoutEarlierUnitsLeavesNone) {
   std::filesystem::remove(dir_ / "ixsat.pas");
   std::filesystem::remove(dir_ / "elsat.pas");
-  const int number = CallNumber(FileOperation::Rename, "elsat.pas");
+  const int number = CallNumber(FileOperation::Rename, "elsat.pas", 2);
   FaultInjectingFileSystem faulty(files_);
   faulty.FailCall(number, FaultKind::DiskFull);
   const std::optional<Exception> failure = RunExpectingFailure(faulty);
@@ -268,12 +280,16 @@ TEST_F(RunFailureTest, BackupThatCannotBeRemovedLeavesTheRunComplete) {
 TEST_F(RunFailureTest, NoInjectedFaultLeavesAFileOpenOrAUnitHalfReplaced) {
   std::vector<std::pair<int, FileOperation>> numbers;
   for (FileOperation operation :
-       {FileOperation::Check, FileOperation::Create, FileOperation::Open, FileOperation::Read,
-        FileOperation::Size, FileOperation::Position, FileOperation::Write, FileOperation::Close,
-        FileOperation::Link, FileOperation::Rename, FileOperation::Remove}) {
+       {FileOperation::Resolve, FileOperation::Lock, FileOperation::List, FileOperation::Check,
+        FileOperation::Create, FileOperation::Open, FileOperation::Read, FileOperation::Size,
+        FileOperation::Position, FileOperation::Write, FileOperation::Close,
+        FileOperation::Backup, FileOperation::Rename, FileOperation::Remove,
+        FileOperation::Sync}) {
     numbers.emplace_back(CallNumber(operation, ""), operation);
   }
-  numbers.emplace_back(CallNumber(FileOperation::Rename, "", 2), FileOperation::Rename);
+  for (const int occurrence : {2, 3, 4}) {
+    numbers.emplace_back(CallNumber(FileOperation::Rename, "", occurrence), FileOperation::Rename);
+  }
   numbers.emplace_back(CallNumber(FileOperation::Close, "ixsat"), FileOperation::Close);
   numbers.emplace_back(CallNumber(FileOperation::Close, "elsat"), FileOperation::Close);
   for (const auto& [number, operation] : numbers) {

@@ -231,18 +231,27 @@ TEST_F(ConversionRunTest, IgnoresTheProcessDecimalMark) {
   EXPECT_NE(ixsat.find("1.25,2.25,0,0"), std::string::npos);
 }
 
-TEST_F(ConversionRunTest, ReplacesEarlierUnitsAndTheirSymbolicLinksOnly) {
+// A unit that is a symbolic link (say into the Pascal program's sources)
+// stays one: the file it names is replaced, in its own directory, and a
+// dangling link gets the file it names.
+TEST_F(ConversionRunTest, UnitsThatAreLinksStayLinksToReplacedFiles) {
   WriteSet(PrecisionModel::Low, 1);
-  WriteBytes(dir_ / "target.txt", "keep me");
-  std::filesystem::create_symlink("target.txt", dir_ / "ixsat.pas");
-  WriteBytes(dir_ / "elsat.pas", "old elsat");
+  std::filesystem::create_directory(dir_ / "src");
+  WriteBytes(dir_ / "src/ix_generated.pas", "old ixsat");
+  std::filesystem::create_symlink("src/ix_generated.pas", dir_ / "ixsat.pas");
+  std::filesystem::create_symlink("src/el_generated.pas", dir_ / "elsat.pas");  // dangling
   Run(PrecisionModel::Low);
-  EXPECT_FALSE(std::filesystem::is_symlink(dir_ / "ixsat.pas"));
-  EXPECT_TRUE(Unit("ixsat.pas").starts_with("unit ixsat;\r\n"));
-  EXPECT_TRUE(Unit("elsat.pas").starts_with("unit elsat;\r\n"));
-  EXPECT_EQ(testing::ReadBytes(dir_ / "target.txt"), "keep me");
-  EXPECT_EQ(RootEntries(),
-            (std::vector<std::string>{"elsat.pas", "ixsat.pas", "lowprec", "target.txt"}));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "ixsat.pas"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "elsat.pas"));
+  EXPECT_TRUE(testing::ReadBytes(dir_ / "src/ix_generated.pas").starts_with("unit ixsat;\r\n"));
+  EXPECT_TRUE(testing::ReadBytes(dir_ / "src/el_generated.pas").starts_with("unit elsat;\r\n"));
+  EXPECT_EQ(RootEntries(), (std::vector<std::string>{"elsat.pas", "ixsat.pas", "lowprec", "src"}));
+  std::vector<std::string> in_src;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_ / "src")) {
+    in_src.push_back(entry.path().filename().string());
+  }
+  std::sort(in_src.begin(), in_src.end());
+  EXPECT_EQ(in_src, (std::vector<std::string>{"el_generated.pas", "ix_generated.pas"}));
 }
 
 TEST_F(ConversionRunTest, WithoutAFileSystemWorksInTheCurrentDirectory) {

@@ -1,19 +1,26 @@
 #include "keldo/io/posix_file_system.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <iterator>
 #include <functional>
+#include <future>
 #include <memory>
+#include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "keldo/errors.hpp"
 #include "keldo/io/error_codes.hpp"
+#include "keldo/io/posix_calls.hpp"
 #include "support/coefficient_fixtures.hpp"
 #include "support/temp_dir.hpp"
 
@@ -38,7 +45,8 @@ TEST(ErrorCodeForErrno, MapsSystemErrorsToTheCodesUsersKnow) {
       {EPERM, false, 5, "File access denied"},  {EROFS, false, 5, "File access denied"},
       {EISDIR, false, 5, "File access denied"}, {ETXTBSY, false, 32, "I/O error 32"},
       {EBUSY, false, 32, "I/O error 32"},       {ENOSPC, false, 112, "I/O error 112"},
-      {EDQUOT, false, 112, "I/O error 112"},    {EIO, false, 1117, "I/O error 1117"},
+      {EDQUOT, false, 112, "I/O error 112"},    {EFBIG, false, 112, "I/O error 112"},
+      {EIO, false, 1117, "I/O error 1117"},
       {ELOOP, false, ELOOP, "I/O error " + std::to_string(ELOOP)},
       {EEXIST, true, EEXIST, "I/O error " + std::to_string(EEXIST)},
       // Unlisted errors whose numbers have a message of their own.
@@ -91,12 +99,23 @@ TEST_F(PosixFileSystemTest, OpenFailuresTellWhatIsMissing) {
     std::string path;
     int code;
   };
+  // A FIFO with a writer connected: the open neither blocks nor reads.
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  const int reader = ::open((dir_ / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  const int writer = ::open((dir_ / "fifo").c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, "data", 4), 4);
   for (const OpenCase& c : {OpenCase{"absent", 2}, OpenCase{"folder/absent", 2},
                             OpenCase{"nodir/absent", 3}, OpenCase{"plain/absent", 3},
-                            OpenCase{"folder", 5}}) {
+                            OpenCase{"folder", 5}, OpenCase{"fifo", 1},
+                            OpenCase{"/dev/null", 1}}) {
     EXPECT_EQ(FailureCode([&] { files_.OpenForReading(c.path); }), c.code) << c.path;
   }
   EXPECT_FALSE(std::filesystem::exists(dir_ / "absent"));  // opening never creates
+  char left[8];
+  EXPECT_EQ(::read(reader, left, sizeof left), 4);  // nothing was read on
+  ::close(writer);
+  ::close(reader);
 }
 
 TEST_F(PosixFileSystemTest, TooManyOpenFilesIsCode4) {
@@ -134,18 +153,17 @@ TEST_F(PosixFileSystemTest, ReplaceableUnlessReadOnlyOrADirectory) {
     int code;
   };
   for (const CheckCase& c :
-       {CheckCase{"writable", 0}, CheckCase{"absent", 0}, CheckCase{"link", 0},
+       {CheckCase{"writable", 0}, CheckCase{"absent", 0},
         CheckCase{"read-only", 5}, CheckCase{"folder", 5}, CheckCase{"nodir/absent", 3}}) {
     EXPECT_EQ(FailureCode([&] { files_.CheckReplaceable(c.path); }), c.code) << c.path;
   }
 }
 
-TEST_F(PosixFileSystemTest, TemporariesAreNewFilesBesideTheirUnit) {
+TEST_F(PosixFileSystemTest, ExclusiveFilesWriteWholeAndInOrder) {
   std::filesystem::create_directory(dir_ / "sub");
-  auto first = files_.CreateTemporary("sub/unit.pas");
-  auto second = files_.CreateTemporary("sub/unit.pas");
-  EXPECT_NE(first->Path(), second->Path());
-  EXPECT_TRUE(first->Path().starts_with("sub/.unit.pas.")) << first->Path();
+  auto first = files_.CreateExclusive("sub/.unit.1", "sub/unit.pas");
+  auto second = files_.CreateExclusive("sub/.unit.2", "sub/unit.pas");
+  EXPECT_EQ(first->Path(), "sub/.unit.1");
   EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / first->Path()));
 
   // Small writes and one larger than the buffer arrive whole and in order.
@@ -166,27 +184,178 @@ TEST_F(PosixFileSystemTest, TemporariesAreNewFilesBesideTheirUnit) {
 
   // Destroyed before Close: released, its buffer dropped.
   second->Write("never flushed");
-  const std::string second_path = second->Path();
   second.reset();
-  EXPECT_EQ(ReadBytes(dir_ / second_path), "");
+  EXPECT_EQ(ReadBytes(dir_ / "sub/.unit.2"), "");
 
-  EXPECT_EQ(FailureCode([&] { files_.CreateTemporary("nodir/unit.pas"); }), 3);
+  EXPECT_EQ(FailureCode([&] { files_.CreateExclusive("sub/.unit.1", "x"); }), EEXIST);
+  EXPECT_EQ(FailureCode([&] { files_.CreateExclusive("nodir/.unit", "nodir/unit"); }), 3);
+  // Never through a symbolic link, even a dangling one.
+  std::filesystem::create_symlink("elsewhere", dir_ / "trap");
+  EXPECT_EQ(FailureCode([&] { files_.CreateExclusive("trap", "unit"); }), EEXIST);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "elsewhere"));
 }
 
-TEST_F(PosixFileSystemTest, RenamesLinksAndRemoves) {
+TEST_F(PosixFileSystemTest, ExclusiveFilesTakeThePermissionBitsOfTheFileTheyReplace) {
+  WriteBytes(dir_ / "unit", "x");
+  struct ModeCase {
+    mode_t earlier;
+  };
+  for (const ModeCase c : {ModeCase{0640}, ModeCase{0600}, ModeCase{0664}, ModeCase{0604}}) {
+    ASSERT_EQ(::chmod((dir_ / "unit").c_str(), c.earlier), 0);
+    const std::string name = ".unit." + std::to_string(c.earlier);
+    files_.CreateExclusive(name, "unit")->Close();
+    struct stat status {};
+    ASSERT_EQ(::stat((dir_ / name).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, c.earlier) << std::oct << c.earlier;
+  }
+}
+
+TEST_F(PosixFileSystemTest, RenamesBacksUpAndRemoves) {
   WriteBytes(dir_ / "old", "old");
   WriteBytes(dir_ / "new", "new");
-  const std::string backup = files_.LinkToNewName("old");
-  EXPECT_TRUE(backup.starts_with(".old.")) << backup;
-  EXPECT_EQ(ReadBytes(dir_ / backup), "old");
+  files_.MakeBackup("old", ".old.bak");
+  EXPECT_EQ(ReadBytes(dir_ / ".old.bak"), "old");
+  EXPECT_TRUE(std::filesystem::equivalent(dir_ / "old", dir_ / ".old.bak"));  // a hard link
   files_.Rename("new", "old");
   EXPECT_EQ(ReadBytes(dir_ / "old"), "new");
-  EXPECT_EQ(ReadBytes(dir_ / backup), "old");
-  files_.Remove(backup);
-  EXPECT_FALSE(std::filesystem::exists(dir_ / backup));
-  EXPECT_EQ(FailureCode([&] { files_.LinkToNewName("absent"); }), 2);
+  EXPECT_EQ(ReadBytes(dir_ / ".old.bak"), "old");
+  files_.Remove(".old.bak");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / ".old.bak"));
+  EXPECT_EQ(FailureCode([&] { files_.MakeBackup("absent", ".absent.bak"); }), 2);
   EXPECT_EQ(FailureCode([&] { files_.Remove("absent"); }), 2);
   EXPECT_EQ(FailureCode([&] { files_.Rename("absent", "old"); }), 2);
+  EXPECT_EQ(files_.ListDirectory(""), (std::vector<std::string>{"old"}));
+}
+
+// Replaces system calls of the layer for one test, and puts them back.
+class SystemCallsOverride {
+ public:
+  SystemCallsOverride() = default;
+  ~SystemCallsOverride() { ActivePosixCalls() = PosixCalls{}; }
+  SystemCallsOverride(const SystemCallsOverride&) = delete;
+  SystemCallsOverride& operator=(const SystemCallsOverride&) = delete;
+};
+
+int g_link_errno = 0;
+
+TEST_F(PosixFileSystemTest, WhereHardLinksAreRefusedTheBackupIsACopy) {
+  const SystemCallsOverride restore;
+  ActivePosixCalls().linkat = [](int, const char*, int, const char*, int) {
+    errno = g_link_errno;
+    return -1;
+  };
+  const std::string content = std::string(150000, 'u') + "end";
+  WriteBytes(dir_ / "unit", content);
+  ASSERT_EQ(::chmod((dir_ / "unit").c_str(), 0640), 0);
+  for (const int refusal : {EPERM, EOPNOTSUPP, EXDEV, ENOSYS, EMLINK}) {
+    g_link_errno = refusal;
+    files_.MakeBackup("unit", ".unit.bak");
+    EXPECT_EQ(ReadBytes(dir_ / ".unit.bak"), content) << refusal;
+    EXPECT_FALSE(std::filesystem::equivalent(dir_ / "unit", dir_ / ".unit.bak"));
+    struct stat status {};
+    ASSERT_EQ(::stat((dir_ / ".unit.bak").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640U);
+    files_.Remove(".unit.bak");
+  }
+  g_link_errno = EIO;  // a real failure is reported, not copied around
+  EXPECT_EQ(FailureCode([&] { files_.MakeBackup("unit", ".unit.bak"); }), 1117);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / ".unit.bak"));
+}
+
+// Every other read or write is interrupted; the rest move one byte at most.
+ssize_t StingyRead(int fd, void* buffer, std::size_t count) {
+  static int call = 0;
+  if (++call % 2 == 0) {
+    errno = EINTR;
+    return -1;
+  }
+  return ::read(fd, buffer, std::min(count, 1 + count % 7));
+}
+ssize_t StingyWrite(int fd, const void* buffer, std::size_t count) {
+  static int call = 0;
+  if (++call % 2 == 0) {
+    errno = EINTR;
+    return -1;
+  }
+  return ::write(fd, buffer, std::min(count, 1 + count % 5));
+}
+
+TEST_F(PosixFileSystemTest, InterruptedAndShortTransfersLoseNothing) {
+  const SystemCallsOverride restore;
+  ActivePosixCalls().read = StingyRead;
+  ActivePosixCalls().write = StingyWrite;
+  std::string content;
+  for (int i = 0; i < 3000; ++i) content += std::to_string(i * 7919) + ",";
+  auto output = files_.CreateExclusive("out", "out");
+  output->Write(content.substr(0, 100));
+  output->Write(content.substr(100));
+  output->Close();
+  ActivePosixCalls().write = PosixCalls{}.write;
+  EXPECT_EQ(ReadBytes(dir_ / "out"), content);
+
+  auto input = files_.OpenForReading("out");
+  std::string read_back(content.size() + 10, '\0');
+  std::size_t got = 0;
+  while (const std::size_t n = input->Read(std::span<char>(read_back).subspan(got, 370))) {
+    got += n;
+  }
+  read_back.resize(got);
+  EXPECT_EQ(read_back, content);
+}
+
+TEST_F(PosixFileSystemTest, UnitsResolveThroughTheirLinks) {
+  std::filesystem::create_directories(dir_ / "src");
+  WriteBytes(dir_ / "src/real.pas", "x");
+  std::filesystem::create_symlink("src/real.pas", dir_ / "direct");
+  std::filesystem::create_symlink("direct", dir_ / "chain");
+  std::filesystem::create_symlink("../src/new.pas", dir_ / "src/../dangling");
+  std::filesystem::create_symlink("real.pas", dir_ / "src/inner");
+  std::filesystem::create_symlink(dir_ / "src/real.pas", dir_ / "absolute");
+  std::filesystem::create_symlink("loop", dir_ / "loop");
+  struct ResolveCase {
+    std::string unit;
+    std::string target;
+  };
+  for (const ResolveCase& c :
+       {ResolveCase{"plain.pas", "plain.pas"}, ResolveCase{"src/real.pas", "src/real.pas"},
+        ResolveCase{"direct", "src/real.pas"}, ResolveCase{"chain", "src/real.pas"},
+        ResolveCase{"dangling", "../src/new.pas"}, ResolveCase{"src/inner", "src/real.pas"},
+        ResolveCase{"absolute", (dir_ / "src/real.pas").string()}}) {
+    EXPECT_EQ(files_.ResolveUnit(c.unit), c.target) << c.unit;
+  }
+  EXPECT_EQ(FailureCode([&] { files_.ResolveUnit("loop"); }), ELOOP);
+}
+
+TEST_F(PosixFileSystemTest, LinksInSharedStickyDirectoriesFollowOnlyTheirOwners) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a link of another owner needs root";
+  // A sticky, world-writable directory owned by root, like /tmp.
+  std::filesystem::create_directory(dir_ / "shared");
+  ASSERT_EQ(::chmod((dir_ / "shared").c_str(), 01777), 0);
+  std::filesystem::create_symlink("../target.pas", dir_ / "shared/mine");
+  std::filesystem::create_symlink("../target.pas", dir_ / "shared/theirs");
+  ASSERT_EQ(::lchown((dir_ / "shared/theirs").c_str(), 65534, 65534), 0);
+  EXPECT_EQ(files_.ResolveUnit("shared/mine"), "shared/../target.pas");
+  EXPECT_EQ(FailureCode([&] { files_.ResolveUnit("shared/theirs"); }), 5);
+  // The same link is followed where the directory is not shared.
+  ASSERT_EQ(::chmod((dir_ / "shared").c_str(), 0755), 0);
+  EXPECT_EQ(files_.ResolveUnit("shared/theirs"), "shared/../target.pas");
+}
+
+TEST_F(PosixFileSystemTest, ADirectoryLockWaitsForItsHolder) {
+  PosixFileSystem other(dir_.Path());
+  auto held = files_.LockDirectory("", {});
+  // The same directory again, under another path, is this holder's already.
+  std::filesystem::create_directory(dir_ / "sub");
+  EXPECT_NE(files_.LockDirectory("sub/..", {}), nullptr);
+
+  std::promise<void> waiting;
+  std::thread second([&] {
+    auto lock = other.LockDirectory("", [&] { waiting.set_value(); });
+  });
+  waiting.get_future().wait();  // the second holder says it waits ...
+  held.reset();                 // ... and gets the lock once it is free
+  second.join();
+  EXPECT_NE(other.LockDirectory("", [] { ADD_FAILURE() << "waited for a free lock"; }), nullptr);
 }
 
 TEST(PosixFileSystem, MissingRootIsAnInvalidFilename) {

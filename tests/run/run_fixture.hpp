@@ -24,7 +24,8 @@ class RunTest : public ::testing::Test {
 
   StatusOperations Status() {
     return {[this](const std::string& text) { statuses_.push_back(text); },
-            [this] { ++repaints_; }};
+            [this] { ++repaints_; },
+            {}};
   }
 
   void Run(PrecisionModel model) { ConversionRun(model, Status(), files_); }

@@ -1,13 +1,16 @@
 // FaultInjectingFileSystem: a FileSystem that wraps another, counts every
-// call of the layer and can make one chosen call fail.
+// call of the layer and can make chosen calls fail.
 //
 // Every call counts, numbered from 1 in the order made: on the file system
-// Open (OpenForReading), Create (CreateTemporary), Rename, Link
-// (LinkToNewName), Remove, Check (CheckReplaceable); on an input file Read,
-// Size, Position, Close; on an output file Write, Flush, Close. Calls() lists
-// them with the path concerned.
+// Open (OpenForReading), Resolve (ResolveUnit), Check (CheckReplaceable),
+// Lock (LockDirectory), List (ListDirectory), Create (CreateExclusive),
+// Rename, Backup (MakeBackup), Remove, Sync (SyncDirectory); on an input
+// file Read, Size, Position, Close; on an output file Write, Close. Calls()
+// lists them with the path concerned.
 //
-// FailCall(n, kind) makes call number n fail:
+// FailCall(n, kind) makes call number n fail; FailFrom(n, kind) makes call
+// n and every later one fail, so that the cleanup after the first failure
+// meets failures too:
 // - MissingFile, AccessDenied, DiskFull, ReadError: the call is not made
 //   and throws EInOutError 2, 5, 112 or 1117 instead;
 // - FailingClose: a Close is made first (so it still releases the file)
@@ -15,7 +18,7 @@
 // - ShortRead: a Read delivers only half the bytes asked for (rounded
 //   down) and leaves the position after them; on any other call it does
 //   nothing.
-// Fired() tells whether the fault was met. A fault sweep runs an operation
+// Fired() tells whether a fault was met. A fault sweep runs an operation
 // once to learn CallCount(), then again for each n and each kind.
 //
 // OpenFiles() lists the paths of the files open now: a file counts as open
@@ -24,6 +27,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -38,7 +42,8 @@
 namespace keldo::testing {
 
 enum class FileOperation {
-  Open, Read, Size, Position, Close, Create, Write, Flush, Rename, Link, Remove, Check
+  Open, Read, Size, Position, Close, Create, Write, Rename, Backup, Remove, Check,
+  Resolve, Lock, List, Sync
 };
 
 enum class FaultKind { MissingFile, AccessDenied, DiskFull, ReadError, ShortRead, FailingClose };
@@ -48,9 +53,9 @@ inline constexpr FaultKind kAllFaultKinds[] = {
     FaultKind::ReadError,   FaultKind::ShortRead,    FaultKind::FailingClose};
 
 inline const char* FileOperationName(FileOperation operation) {
-  static constexpr const char* kNames[] = {"Open",  "Read",  "Size",   "Position",
-                                           "Close", "Create", "Write", "Flush",
-                                           "Rename", "Link",  "Remove", "Check"};
+  static constexpr const char* kNames[] = {"Open",   "Read",    "Size",   "Position", "Close",
+                                           "Create", "Write",   "Rename", "Backup",   "Remove",
+                                           "Check",  "Resolve", "Lock",   "List",     "Sync"};
   return kNames[static_cast<std::size_t>(operation)];
 }
 
@@ -86,8 +91,15 @@ class FaultInjectingFileSystem final : public FileSystem {
   // Call number `n` (from 1) fails with `kind`; 0 turns faults off.
   void FailCall(int n, FaultKind kind) {
     fail_at_ = n;
+    persistent_ = false;
     kind_ = kind;
     fired_ = false;
+  }
+
+  // Call number `n` and every later call fail with `kind`.
+  void FailFrom(int n, FaultKind kind) {
+    FailCall(n, kind);
+    persistent_ = true;
   }
 
   int CallCount() const { return static_cast<int>(calls_.size()); }
@@ -107,13 +119,31 @@ class FaultInjectingFileSystem final : public FileSystem {
     });
   }
 
-  std::unique_ptr<OutputFile> CreateTemporary(const std::string& replaces) override {
-    return Forward(FileOperation::Create, replaces,
-                   [&](const Fault&) -> std::unique_ptr<OutputFile> {
-                     auto inner = inner_.CreateTemporary(replaces);
-                     const std::string path = inner->Path();
-                     return std::make_unique<Output>(*this, std::move(inner), path);
-                   });
+  std::string ResolveUnit(const std::string& path) override {
+    return Forward(FileOperation::Resolve, path,
+                   [&](const Fault&) { return inner_.ResolveUnit(path); });
+  }
+
+  void CheckReplaceable(const std::string& path) override {
+    Forward(FileOperation::Check, path, [&](const Fault&) { inner_.CheckReplaceable(path); });
+  }
+
+  std::unique_ptr<DirectoryLock> LockDirectory(const std::string& directory,
+                                               const std::function<void()>& on_wait) override {
+    return Forward(FileOperation::Lock, directory,
+                   [&](const Fault&) { return inner_.LockDirectory(directory, on_wait); });
+  }
+
+  std::vector<std::string> ListDirectory(const std::string& directory) override {
+    return Forward(FileOperation::List, directory,
+                   [&](const Fault&) { return inner_.ListDirectory(directory); });
+  }
+
+  std::unique_ptr<OutputFile> CreateExclusive(const std::string& path,
+                                              const std::string& like) override {
+    return Forward(FileOperation::Create, path, [&](const Fault&) -> std::unique_ptr<OutputFile> {
+      return std::make_unique<Output>(*this, inner_.CreateExclusive(path, like), path);
+    });
   }
 
   void Rename(const std::string& from, const std::string& to) override {
@@ -121,17 +151,18 @@ class FaultInjectingFileSystem final : public FileSystem {
             [&](const Fault&) { inner_.Rename(from, to); });
   }
 
-  std::string LinkToNewName(const std::string& path) override {
-    return Forward(FileOperation::Link, path,
-                   [&](const Fault&) { return inner_.LinkToNewName(path); });
+  void MakeBackup(const std::string& path, const std::string& backup) override {
+    Forward(FileOperation::Backup, path + " -> " + backup,
+            [&](const Fault&) { inner_.MakeBackup(path, backup); });
   }
 
   void Remove(const std::string& path) override {
     Forward(FileOperation::Remove, path, [&](const Fault&) { inner_.Remove(path); });
   }
 
-  void CheckReplaceable(const std::string& path) override {
-    Forward(FileOperation::Check, path, [&](const Fault&) { inner_.CheckReplaceable(path); });
+  void SyncDirectory(const std::string& directory) override {
+    Forward(FileOperation::Sync, directory,
+            [&](const Fault&) { inner_.SyncDirectory(directory); });
   }
 
  private:
@@ -145,7 +176,7 @@ class FaultInjectingFileSystem final : public FileSystem {
     const int number = CallCount() + 1;
     calls_.push_back({number, operation, path});
     Fault fault;
-    if (number != fail_at_) return fault;
+    if (fail_at_ == 0 || (persistent_ ? number < fail_at_ : number != fail_at_)) return fault;
     fired_ = true;
     switch (kind_) {
       case FaultKind::ShortRead:
@@ -254,9 +285,6 @@ class FaultInjectingFileSystem final : public FileSystem {
     void Write(std::string_view bytes) override {
       Forward(FileOperation::Write, [&](const Fault&) { inner_->Write(bytes); });
     }
-    void Flush() override {
-      Forward(FileOperation::Flush, [&](const Fault&) { inner_->Flush(); });
-    }
     void Close() override { ForwardClose(*inner_); }
 
    private:
@@ -268,6 +296,7 @@ class FaultInjectingFileSystem final : public FileSystem {
   std::vector<std::pair<int, std::string>> open_;
   int next_id_ = 0;
   int fail_at_ = 0;
+  bool persistent_ = false;
   FaultKind kind_ = FaultKind::ReadError;
   bool fired_ = false;
   int destroyed_ = 0;

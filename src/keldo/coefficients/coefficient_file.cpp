@@ -23,17 +23,6 @@ constexpr char kPoint = '.';
 constexpr int kSinglePowerBound = 38;
 constexpr int kDoublePowerBound = 308;
 
-// Runs `read` and, when it fails, marks the failure with `location`.
-template <typename Read>
-auto AtLocation(const std::string& location, Read read) {
-  try {
-    return read();
-  } catch (Exception& failure) {
-    failure.SetLocation(location);
-    throw;
-  }
-}
-
 std::string Indexed(const char* name, std::size_t index) {
   return std::string(name) + "[" + std::to_string(index + 1) + "]";
 }

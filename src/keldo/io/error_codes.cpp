@@ -11,8 +11,8 @@ struct ErrnoRow {
   int code;
 };
 
-// Each row maps a Linux error to the code the original tool showed for the
-// same condition, so a user sees the same message on either system.
+// Each row maps a Linux error to the Windows error number of the same
+// condition, so a user sees the same message on either system.
 constexpr ErrnoRow kErrnoTable[] = {
     {ENOENT, io_error::kFileNotFound},        // the file does not exist
     {ENOTDIR, io_error::kInvalidFilename},    // a path component is no directory
@@ -26,6 +26,7 @@ constexpr ErrnoRow kErrnoTable[] = {
     {EBUSY, io_error::kSharingViolation},     // in use by the system
     {ENOSPC, io_error::kDiskFullSystem},      // no space left on the device
     {EDQUOT, io_error::kDiskFullSystem},      // quota exhausted: full for this user
+    {EFBIG, io_error::kDiskFullSystem},       // the file-size limit: full for this process
     {EIO, kDeviceIoError},                    // the device failed the transfer
 };
 

@@ -2,25 +2,29 @@
 // one root directory.
 //
 // Contract for every implementation:
-// - Paths are relative to the file system's root and use "/" between names.
-// - Every failed operation throws EInOutError with the code a user of the
-//   original tool knows (2 file not found, 3 a directory on the path is
-//   missing, 4 too many open files, 5 access denied, 32 in use, 112 disk
-//   full, 1117 device error, otherwise the system's own number).
+// - Paths are relative to the file system's root and use "/" between names;
+//   a path may climb out of the root ("../src/ixsat.pas") or be absolute
+//   where it comes from a symbolic link (ResolveUnit).
+// - Every failed operation throws EInOutError with a Windows error number:
+//   2 file not found, 3 a directory on the path is missing, 4 too many open
+//   files, 5 access denied, 32 in use, 112 disk full, 1 not a regular file,
+//   1117 device error, otherwise the system's own number.
 // - Destroying an open file releases it without reporting anything: an
 //   output file destroyed before Close() loses its unwritten buffer.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace keldo {
 
-// An existing file opened for reading only, positioned at byte 0.
+// An existing regular file opened for reading only, positioned at byte 0.
 class InputFile {
  public:
   virtual ~InputFile() = default;
@@ -42,39 +46,70 @@ class OutputFile {
   // Where the file is, relative to the root.
   virtual const std::string& Path() const = 0;
   virtual void Write(std::string_view bytes) = 0;
-  // Hands everything written so far to the system.
-  virtual void Flush() = 0;
-  // Flushes and releases the file; a second call does nothing. The
-  // contents reach the system, not necessarily the disk: no fsync.
+  // Flushes, writes the contents through to the disk and releases the
+  // file; a second call does nothing.
   virtual void Close() = 0;
+};
+
+// Held while a directory is locked against other runs; released when
+// destroyed.
+class DirectoryLock {
+ public:
+  virtual ~DirectoryLock() = default;
 };
 
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Opens an existing file for reading only; never creates or truncates
-  // one. A read-only file opens.
+  // Opens an existing regular file for reading only; never creates or
+  // truncates one, never blocks. A read-only file opens; a directory fails
+  // with 5, a FIFO, socket or device with 1.
   virtual std::unique_ptr<InputFile> OpenForReading(const std::string& path) = 0;
 
-  // Creates a new file with a fresh unique name in the directory of
-  // `replaces`, exclusively (never an existing name, never through a
-  // symbolic link), ready to be renamed over `replaces` later.
-  virtual std::unique_ptr<OutputFile> CreateTemporary(const std::string& replaces) = 0;
+  // The file whose bytes a unit at `path` holds: `path` itself, or, when
+  // `path` is a symbolic link, the file the link names (followed through
+  // further links; a dangling link gives the file it would create). A link
+  // is followed only where the kernel's protected_symlinks rule would let
+  // an open follow it; elsewhere it fails with 5.
+  virtual std::string ResolveUnit(const std::string& path) = 0;
+
+  // Throws "File access denied" when the file `path` may not be replaced:
+  // it is a directory, a file marked read-only (owner-write bit clear; this
+  // binds root too), or a file this process may not open for writing. A
+  // missing `path` is fine as long as its directory exists.
+  virtual void CheckReplaceable(const std::string& path) = 0;
+
+  // Locks `directory` ("" for the root) against other runs that lock it,
+  // waiting for them; `on_wait` is called once before waiting. Where the
+  // file system has no locks, the lock is granted at once.
+  virtual std::unique_ptr<DirectoryLock> LockDirectory(
+      const std::string& directory, const std::function<void()>& on_wait) = 0;
+
+  // The names in `directory` ("" for the root), without "." and "..".
+  virtual std::vector<std::string> ListDirectory(const std::string& directory) = 0;
+
+  // Creates the new file `path` exclusively (never an existing name, never
+  // through a symbolic link), with the permission bits of the file `like`
+  // and, where this process may set it, its group; when `like` does not
+  // exist, with the usual bits of a new file.
+  virtual std::unique_ptr<OutputFile> CreateExclusive(const std::string& path,
+                                                      const std::string& like) = 0;
 
   // Renames `from` to `to`, replacing `to` in one step.
   virtual void Rename(const std::string& from, const std::string& to) = 0;
 
-  // Gives the existing file `path` a second, fresh unique name in its
-  // directory and returns that name. Throws code 2 when `path` is missing.
-  virtual std::string LinkToNewName(const std::string& path) = 0;
+  // Gives the existing file `path` the new second name `backup` in the
+  // same directory: a hard link, or, where the file system refuses hard
+  // links, a complete copy with the same permission bits written through
+  // to the disk. Throws 2 when `path` is missing.
+  virtual void MakeBackup(const std::string& path, const std::string& backup) = 0;
 
   virtual void Remove(const std::string& path) = 0;
 
-  // Throws "File access denied" when `path` may not be replaced: it is a
-  // directory, or a file marked read-only (owner-write bit clear). A
-  // missing `path` is fine as long as its directory exists.
-  virtual void CheckReplaceable(const std::string& path) = 0;
+  // Writes the directory's entries (the effect of renames, creations and
+  // removals) through to the disk.
+  virtual void SyncDirectory(const std::string& directory) = 0;
 };
 
 }  // namespace keldo

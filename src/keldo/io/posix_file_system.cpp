@@ -1,27 +1,36 @@
 #include "keldo/io/posix_file_system.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <random>
-#include <string_view>
+#include <climits>
 #include <utility>
-#include <vector>
 
 #include "keldo/errors.hpp"
 #include "keldo/io/error_codes.hpp"
+#include "keldo/io/interruption.hpp"
+#include "keldo/io/posix_calls.hpp"
 
 namespace keldo {
+
+PosixCalls::PosixCalls() : read(::read), write(::write), linkat(::linkat) {}
+
+PosixCalls& ActivePosixCalls() noexcept {
+  static PosixCalls calls;
+  return calls;
+}
 
 namespace {
 
 constexpr std::size_t kInputBufferBytes = std::size_t{64} * 1024;
 constexpr std::size_t kOutputBufferBytes = std::size_t{64} * 1024;
-constexpr int kUniqueNameAttempts = 32;
+// The kernel's own limit on links followed in one lookup (MAXSYMLINKS).
+constexpr int kMaxLinksFollowed = 40;
 
 // Calls `call` until it is not interrupted by a signal.
 template <typename Call>
@@ -31,37 +40,96 @@ auto RetryInterrupted(Call call) {
   return result;
 }
 
+// Owns one descriptor; closing it cannot fail in a way worth reporting
+// (on Linux the descriptor is gone even when close() says EINTR).
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd = -1) noexcept : fd_(fd) {}
+  ~UniqueFd() { Reset(); }
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      fd_ = other.Release();
+    }
+    return *this;
+  }
+  int Get() const noexcept { return fd_; }
+  int Release() noexcept { return std::exchange(fd_, -1); }
+  void Reset() noexcept {
+    if (fd_ >= 0) ::close(Release());
+  }
+
+ private:
+  int fd_;
+};
+
+// "dir/sub/", "name" for "dir/sub/name"; "", "name" for "name".
 std::pair<std::string, std::string> SplitDirectory(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return {"", path};
   return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
-// A name in the directory of `near` that no one else will pick: hidden,
-// with 64 random bits, e.g. "lowprec/.ixsat.pas.1f0c...e2.tmp".
-std::string UniqueNameNear(const std::string& near, std::string_view suffix) {
-  static thread_local std::mt19937_64 generator{std::random_device{}()};
-  auto [directory, base] = SplitDirectory(near);
-  char bits[17];
-  static_cast<void>(std::snprintf(bits, sizeof bits, "%016llx",
-                                  static_cast<unsigned long long>(generator())));
-  std::string name = std::move(directory);
-  name += '.';
-  name += base;
-  name += '.';
-  name += bits;
-  name += suffix;
-  return name;
+// The path to open a directory by: "." for the root.
+std::string DirectoryPath(const std::string& directory) {
+  return directory.empty() ? std::string(".") : directory;
 }
 
-// Reads through a buffer of its own, so a caller reading record by record
-// makes one system call per block, not per record. The position is the
-// caller's: the bytes handed out so far.
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = RetryInterrupted(
+        [&] { return ActivePosixCalls().write(fd, bytes.data(), bytes.size()); });
+    if (put < 0) ThrowForErrno(errno);
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+// Writes the file's data through to the disk. A file system that cannot
+// (EINVAL) has nothing more to write.
+void SyncData(int fd) {
+  if (RetryInterrupted([&] { return ::fdatasync(fd); }) != 0 && errno != EINVAL) {
+    ThrowForErrno(errno);
+  }
+}
+
+// Removes a name just created, and its cleanup registration, when what
+// follows its creation fails.
+class CreatedName {
+ public:
+  CreatedName(int root_fd, const std::string& path) noexcept : root_fd_(root_fd), path_(path) {}
+  ~CreatedName() {
+    if (kept_) return;
+    UnregisterCleanup(FindCleanup(root_fd_, path_.c_str()));
+    ::unlinkat(root_fd_, path_.c_str(), 0);
+  }
+  CreatedName(const CreatedName&) = delete;
+  CreatedName& operator=(const CreatedName&) = delete;
+  void Keep() noexcept { kept_ = true; }
+
+ private:
+  int root_fd_;
+  const std::string& path_;
+  bool kept_ = false;
+};
+
+// Reads through a 64 KiB block, so a caller reading record by record makes
+// one system call per block, not per record. The block is the file
+// system's own, lent to one open file at a time, so a run that reads file
+// after file allocates (and clears) it once. The position is the caller's:
+// the bytes handed out so far.
 class PosixInputFile final : public InputFile {
  public:
-  explicit PosixInputFile(int fd) : fd_(fd) {}
+  PosixInputFile(UniqueFd fd, std::unique_ptr<char[]>& shared_block)
+      : fd_(std::move(fd)), shared_block_(shared_block) {
+    if (shared_block_) {
+      block_ = std::move(shared_block_);
+    } else {
+      block_ = std::make_unique_for_overwrite<char[]>(kInputBufferBytes);
+    }
+  }
   ~PosixInputFile() override {
-    if (fd_ >= 0) ::close(fd_);
+    if (!shared_block_) shared_block_ = std::move(block_);
   }
   PosixInputFile(const PosixInputFile&) = delete;
   PosixInputFile& operator=(const PosixInputFile&) = delete;
@@ -71,7 +139,7 @@ class PosixInputFile final : public InputFile {
     while (done < buffer.size()) {
       if (next_ == filled_ && !Refill()) break;
       const std::size_t n = std::min(buffer.size() - done, filled_ - next_);
-      std::copy_n(block_.data() + next_, n, buffer.data() + done);
+      std::copy_n(block_.get() + next_, n, buffer.data() + done);
       next_ += n;
       done += n;
     }
@@ -81,33 +149,28 @@ class PosixInputFile final : public InputFile {
 
   std::uint64_t Size() override {
     struct stat status {};
-    if (::fstat(fd_, &status) != 0) ThrowForErrno(errno);
+    if (::fstat(fd_.Get(), &status) != 0) ThrowForErrno(errno);
     return static_cast<std::uint64_t>(status.st_size);
   }
 
   std::uint64_t Position() override { return position_; }
 
-  void Close() override {
-    if (fd_ < 0) return;
-    const int fd = std::exchange(fd_, -1);
-    // On Linux the descriptor is gone even when close() reports EINTR.
-    if (::close(fd) != 0 && errno != EINTR) ThrowForErrno(errno);
-  }
+  void Close() override { fd_.Reset(); }
 
  private:
   // Reads the next block; false at the end of the file.
   bool Refill() {
-    if (block_.empty()) block_.resize(kInputBufferBytes);
-    const ssize_t got =
-        RetryInterrupted([&] { return ::read(fd_, block_.data(), block_.size()); });
+    const ssize_t got = RetryInterrupted(
+        [&] { return ActivePosixCalls().read(fd_.Get(), block_.get(), kInputBufferBytes); });
     if (got < 0) ThrowForErrno(errno);
     next_ = 0;
     filled_ = static_cast<std::size_t>(got);
     return got > 0;
   }
 
-  int fd_;
-  std::vector<char> block_;
+  UniqueFd fd_;
+  std::unique_ptr<char[]>& shared_block_;
+  std::unique_ptr<char[]> block_;
   std::size_t next_ = 0;
   std::size_t filled_ = 0;
   std::uint64_t position_ = 0;
@@ -115,66 +178,83 @@ class PosixInputFile final : public InputFile {
 
 class PosixOutputFile final : public OutputFile {
  public:
-  PosixOutputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
+  PosixOutputFile(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {
     buffer_.reserve(kOutputBufferBytes);
   }
-  ~PosixOutputFile() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  PosixOutputFile(const PosixOutputFile&) = delete;
-  PosixOutputFile& operator=(const PosixOutputFile&) = delete;
 
   const std::string& Path() const override { return path_; }
 
   void Write(std::string_view bytes) override {
     if (buffer_.size() + bytes.size() > kOutputBufferBytes) Flush();
     if (bytes.size() >= kOutputBufferBytes) {
-      WriteAll(bytes);
+      WriteAll(fd_.Get(), bytes);
     } else {
       buffer_.append(bytes);
     }
   }
 
-  // The buffer is emptied even when the write fails, so that nothing is
-  // ever written twice.
-  void Flush() override {
-    try {
-      WriteAll(buffer_);
-    } catch (...) {
-      buffer_.clear();
-      throw;
-    }
-    buffer_.clear();
-  }
-
   void Close() override {
-    if (fd_ < 0) return;
-    try {
-      Flush();
-    } catch (...) {
-      ::close(std::exchange(fd_, -1));
-      throw;
-    }
-    const int fd = std::exchange(fd_, -1);
+    if (fd_.Get() < 0) return;
+    UniqueFd fd = std::move(fd_);
+    Flush(fd.Get());
+    SyncData(fd.Get());
     // A write error the system reports only now (e.g. on a network file
     // system) arrives here as ENOSPC or EIO.
-    if (::close(fd) != 0 && errno != EINTR) ThrowForErrno(errno);
+    if (::close(fd.Release()) != 0 && errno != EINTR) ThrowForErrno(errno);
   }
 
  private:
-  void WriteAll(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t put = RetryInterrupted(
-          [&] { return ::write(fd_, bytes.data(), bytes.size()); });
-      if (put < 0) ThrowForErrno(errno);
-      bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
+  // The buffer is emptied even when the write fails, so that nothing is
+  // ever written twice.
+  void Flush(int fd = -1) {
+    struct Clear {
+      std::string& buffer;
+      ~Clear() { buffer.clear(); }
+    } clear{buffer_};
+    WriteAll(fd >= 0 ? fd : fd_.Get(), buffer_);
   }
 
-  int fd_;
+  UniqueFd fd_;
   std::string path_;
   std::string buffer_;
 };
+
+// flock() locks belong to an open directory, so a second lock of the same
+// directory (under another path) by this process would wait for itself:
+// the file system keeps the directories it holds, and a lock of one of
+// them again is granted at once and holds nothing.
+class PosixDirectoryLock final : public DirectoryLock {
+ public:
+  PosixDirectoryLock(UniqueFd fd, std::vector<std::pair<dev_t, ino_t>>& held,
+                     std::pair<dev_t, ino_t> identity)
+      : fd_(std::move(fd)), held_(held), identity_(identity) {
+    if (fd_.Get() >= 0) held_.push_back(identity_);  // capacity reserved by the caller
+  }
+  ~PosixDirectoryLock() override {
+    if (fd_.Get() < 0) return;
+    const auto it = std::find(held_.begin(), held_.end(), identity_);
+    if (it != held_.end()) held_.erase(it);
+  }
+  PosixDirectoryLock(const PosixDirectoryLock&) = delete;
+  PosixDirectoryLock& operator=(const PosixDirectoryLock&) = delete;
+
+ private:
+  UniqueFd fd_;  // closing it releases the lock
+  std::vector<std::pair<dev_t, ino_t>>& held_;
+  std::pair<dev_t, ino_t> identity_;
+};
+
+// Whether a failed link means only that this file system (or this file)
+// takes no hard links, so a copy must serve instead.
+bool LinksRefused(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == EXDEV || error == ENOSYS ||
+         error == EMLINK;
+}
+
+// Whether a failed flock() means the file system has no locks at all.
+bool LocksUnsupported(int error) {
+  return error == ENOLCK || error == EOPNOTSUPP || error == EINVAL || error == ENOSYS;
+}
 
 }  // namespace
 
@@ -184,7 +264,22 @@ PosixFileSystem::PosixFileSystem(const std::filesystem::path& root)
   if (root_fd_ < 0) ThrowForErrno(errno, /*parent_missing=*/true);
 }
 
-PosixFileSystem::~PosixFileSystem() { ::close(root_fd_); }
+PosixFileSystem::~PosixFileSystem() {
+  // Names still registered stay on disk for the next run's recovery; the
+  // descriptor they are relative to goes now.
+  for (int slot = FindRootRegistration(); slot >= 0; slot = FindRootRegistration()) {
+    UnregisterCleanup(slot);
+  }
+  ::close(root_fd_);
+}
+
+int PosixFileSystem::FindRootRegistration() const noexcept {
+  for (const std::string& path : registered_) {
+    const int slot = FindCleanup(root_fd_, path.c_str());
+    if (slot >= 0) return slot;
+  }
+  return -1;
+}
 
 void PosixFileSystem::Fail(int errno_value, const std::string& path) const {
   ThrowForErrno(errno_value, errno_value == ENOENT && ParentMissing(path));
@@ -198,55 +293,75 @@ bool PosixFileSystem::ParentMissing(const std::string& path) const {
          !S_ISDIR(status.st_mode);
 }
 
+void PosixFileSystem::Register(const std::string& path) {
+  const int slot = RegisterForCleanup(root_fd_, path.c_str());
+  if (slot < 0) return;
+  try {
+    if (std::find(registered_.begin(), registered_.end(), path) == registered_.end()) {
+      registered_.push_back(path);
+    }
+  } catch (...) {
+    UnregisterCleanup(slot);
+    throw;
+  }
+}
+
+void PosixFileSystem::Unregister(const std::string& path) noexcept {
+  UnregisterCleanup(FindCleanup(root_fd_, path.c_str()));
+}
+
 std::unique_ptr<InputFile> PosixFileSystem::OpenForReading(const std::string& path) {
-  // O_NONBLOCK only so that a FIFO in place of a file cannot hang the open;
-  // it is cleared again below.
-  const int fd = RetryInterrupted([&] {
+  // O_NONBLOCK: a FIFO in place of a file must not hang the open.
+  UniqueFd fd(RetryInterrupted([&] {
     return ::openat(root_fd_, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  });
-  if (fd < 0) Fail(errno, path);
-  auto file = std::make_unique<PosixInputFile>(fd);
+  }));
+  if (fd.Get() < 0) Fail(errno, path);
   struct stat status {};
-  if (::fstat(fd, &status) != 0) ThrowForErrno(errno);
-  // A directory is no file to read; the original system refused to open one.
+  if (::fstat(fd.Get(), &status) != 0) ThrowForErrno(errno);
+  // A directory is no file to read. A FIFO, socket or device has no size
+  // or position that the end-of-file test could trust: reading one could
+  // block, or end early and lose records.
   if (S_ISDIR(status.st_mode)) throw EInOutError(io_error::kAccessDenied);
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) ThrowForErrno(errno);
-  return file;
+  if (!S_ISREG(status.st_mode)) throw EInOutError(io_error::kNotRegularFile);
+  const int flags = ::fcntl(fd.Get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) ThrowForErrno(errno);
+  return std::make_unique<PosixInputFile>(std::move(fd), shared_block_);
 }
 
-std::unique_ptr<OutputFile> PosixFileSystem::CreateTemporary(const std::string& replaces) {
-  for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
-    std::string name = UniqueNameNear(replaces, ".tmp");
-    const int fd = RetryInterrupted([&] {
-      return ::openat(root_fd_, name.c_str(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-    });
-    if (fd >= 0) return std::make_unique<PosixOutputFile>(fd, std::move(name));
-    if (errno != EEXIST) Fail(errno, replaces);
+std::string PosixFileSystem::ResolveUnit(const std::string& path) {
+  std::string current = path;
+  for (int followed = 0; followed <= kMaxLinksFollowed; ++followed) {
+    struct stat status {};
+    if (::fstatat(root_fd_, current.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) return current;  // a new file, or a dangling link's target
+      Fail(errno, current);
+    }
+    if (!S_ISLNK(status.st_mode)) return current;
+
+    const std::string directory = SplitDirectory(current).first;
+    struct stat directory_status {};
+    if (::fstatat(root_fd_, DirectoryPath(directory).c_str(), &directory_status, 0) != 0) {
+      Fail(errno, current);
+    }
+    // protected_symlinks: in a sticky, world-writable directory a link is
+    // followed only when this user or the directory's owner owns it.
+    const bool sticky_shared = (directory_status.st_mode & S_ISVTX) != 0 &&
+                               (directory_status.st_mode & S_IWOTH) != 0;
+    if (sticky_shared && status.st_uid != ::geteuid() &&
+        status.st_uid != directory_status.st_uid) {
+      throw EInOutError(io_error::kAccessDenied);
+    }
+
+    std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
+    const ssize_t length =
+        ::readlinkat(root_fd_, current.c_str(), target.data(), target.size());
+    if (length < 0) Fail(errno, current);
+    if (static_cast<std::size_t>(length) >= target.size()) ThrowForErrno(ENAMETOOLONG);
+    target.resize(static_cast<std::size_t>(length));
+    if (target.empty()) ThrowForErrno(ENOENT);
+    current = target.front() == '/' ? target : directory + target;
   }
-  ThrowForErrno(EEXIST);
-}
-
-void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
-  if (::renameat(root_fd_, from.c_str(), root_fd_, to.c_str()) != 0) {
-    const int error = errno;
-    ThrowForErrno(error, error == ENOENT && (ParentMissing(from) || ParentMissing(to)));
-  }
-}
-
-std::string PosixFileSystem::LinkToNewName(const std::string& path) {
-  for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
-    std::string name = UniqueNameNear(path, ".bak");
-    // Flags 0: a symbolic link gets a second name itself, not its target.
-    if (::linkat(root_fd_, path.c_str(), root_fd_, name.c_str(), 0) == 0) return name;
-    if (errno != EEXIST) Fail(errno, path);
-  }
-  ThrowForErrno(EEXIST);
-}
-
-void PosixFileSystem::Remove(const std::string& path) {
-  if (::unlinkat(root_fd_, path.c_str(), 0) != 0) Fail(errno, path);
+  ThrowForErrno(ELOOP);
 }
 
 void PosixFileSystem::CheckReplaceable(const std::string& path) {
@@ -258,6 +373,137 @@ void PosixFileSystem::CheckReplaceable(const std::string& path) {
   // A clear owner-write bit is the read-only mark, which binds root too.
   if (S_ISDIR(status.st_mode) || (S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) == 0)) {
     throw EInOutError(io_error::kAccessDenied);
+  }
+  // Ownership, mode, ACLs, a read-only mount: whatever would refuse this
+  // process an open for writing refuses the replacement too.
+  if (::faccessat(root_fd_, path.c_str(), W_OK, AT_EACCESS) != 0) Fail(errno, path);
+}
+
+std::unique_ptr<DirectoryLock> PosixFileSystem::LockDirectory(
+    const std::string& directory, const std::function<void()>& on_wait) {
+  UniqueFd fd(RetryInterrupted([&] {
+    return ::openat(root_fd_, DirectoryPath(directory).c_str(),
+                    O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }));
+  if (fd.Get() < 0) ThrowForErrno(errno, errno == ENOENT);
+  struct stat status {};
+  if (::fstat(fd.Get(), &status) != 0) ThrowForErrno(errno);
+  const std::pair<dev_t, ino_t> identity{status.st_dev, status.st_ino};
+  if (std::find(held_locks_.begin(), held_locks_.end(), identity) != held_locks_.end()) {
+    return std::make_unique<PosixDirectoryLock>(UniqueFd(), held_locks_, identity);
+  }
+  held_locks_.reserve(held_locks_.size() + 1);
+  if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) {
+      if (on_wait) on_wait();
+      if (RetryInterrupted([&] { return ::flock(fd.Get(), LOCK_EX); }) != 0 &&
+          !LocksUnsupported(errno)) {
+        ThrowForErrno(errno);
+      }
+    } else if (!LocksUnsupported(errno)) {
+      ThrowForErrno(errno);
+    }
+  }
+  return std::make_unique<PosixDirectoryLock>(std::move(fd), held_locks_, identity);
+}
+
+std::vector<std::string> PosixFileSystem::ListDirectory(const std::string& directory) {
+  UniqueFd fd(RetryInterrupted([&] {
+    return ::openat(root_fd_, DirectoryPath(directory).c_str(),
+                    O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }));
+  if (fd.Get() < 0) ThrowForErrno(errno, errno == ENOENT);
+  DIR* stream = ::fdopendir(fd.Get());
+  if (stream == nullptr) ThrowForErrno(errno);
+  fd.Release();  // the stream owns it now
+  struct Closer {
+    DIR* stream;
+    ~Closer() { ::closedir(stream); }
+  } closer{stream};
+  std::vector<std::string> names;
+  errno = 0;
+  while (const dirent* entry = ::readdir(stream)) {
+    const std::string_view name(entry->d_name);
+    if (name != "." && name != "..") names.emplace_back(name);
+    errno = 0;
+  }
+  if (errno != 0) ThrowForErrno(errno);
+  return names;
+}
+
+std::unique_ptr<OutputFile> PosixFileSystem::CreateExclusive(const std::string& path,
+                                                            const std::string& like) {
+  struct stat like_status {};
+  const bool like_exists =
+      ::fstatat(root_fd_, like.c_str(), &like_status, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(like_status.st_mode);
+  UniqueFd fd(RetryInterrupted([&] {
+    return ::openat(root_fd_, path.c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+  }));
+  if (fd.Get() < 0) Fail(errno, path);
+  CreatedName created(root_fd_, path);
+  Register(path);
+  if (like_exists) {
+    // The group first: changing it may clear the set-group-ID bit, which
+    // the mode then puts back where the earlier file had it.
+    if (like_status.st_gid != ::getegid() &&
+        ::fchown(fd.Get(), static_cast<uid_t>(-1), like_status.st_gid) != 0 &&
+        errno != EPERM) {
+      ThrowForErrno(errno);
+    }
+    if (::fchmod(fd.Get(), like_status.st_mode & 07777) != 0) ThrowForErrno(errno);
+  }
+  auto file = std::make_unique<PosixOutputFile>(std::move(fd), path);
+  created.Keep();
+  return file;
+}
+
+void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (::renameat(root_fd_, from.c_str(), root_fd_, to.c_str()) != 0) {
+    const int error = errno;
+    ThrowForErrno(error, error == ENOENT && (ParentMissing(from) || ParentMissing(to)));
+  }
+  Unregister(from);
+}
+
+void PosixFileSystem::MakeBackup(const std::string& path, const std::string& backup) {
+  // Flags 0: a symbolic link gets a second name itself, not its target.
+  if (ActivePosixCalls().linkat(root_fd_, path.c_str(), root_fd_, backup.c_str(), 0) == 0) {
+    Register(backup);
+    return;
+  }
+  const int error = errno;
+  if (!LinksRefused(error)) Fail(error, path);
+  CopyFile(path, backup);
+}
+
+void PosixFileSystem::CopyFile(const std::string& path, const std::string& copy) {
+  std::unique_ptr<InputFile> source = OpenForReading(path);
+  std::unique_ptr<OutputFile> target = CreateExclusive(copy, path);
+  CreatedName created(root_fd_, copy);
+  std::string block(kInputBufferBytes, '\0');
+  while (const std::size_t got = source->Read(block)) {
+    target->Write(std::string_view(block.data(), got));
+  }
+  target->Close();
+  source->Close();
+  created.Keep();
+}
+
+void PosixFileSystem::Remove(const std::string& path) {
+  if (::unlinkat(root_fd_, path.c_str(), 0) != 0) Fail(errno, path);
+  Unregister(path);
+}
+
+void PosixFileSystem::SyncDirectory(const std::string& directory) {
+  UniqueFd fd(RetryInterrupted([&] {
+    return ::openat(root_fd_, DirectoryPath(directory).c_str(),
+                    O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }));
+  if (fd.Get() < 0) ThrowForErrno(errno, errno == ENOENT);
+  if (RetryInterrupted([&] { return ::fsync(fd.Get()); }) != 0 && errno != EINVAL) {
+    ThrowForErrno(errno);
   }
 }
 

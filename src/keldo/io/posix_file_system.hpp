@@ -3,13 +3,26 @@
 // The root directory is opened once, and every operation works relative to
 // that descriptor (openat, renameat, linkat, unlinkat, fstatat), so a later
 // change of the process's current directory does not move it. Interrupted
-// system calls are retried. Input and output files each read or write
-// through a 64 KiB buffer of their own.
+// system calls are retried. Input files read through one 64 KiB block that
+// the file system lends to one open file at a time; output files write
+// through a 64 KiB buffer of their own. Files must not outlive the file
+// system.
+//
+// Every name it creates (CreateExclusive, MakeBackup) is registered with
+// the interruption handler (interruption.hpp) until it is renamed away or
+// removed, so a signal that ends the process removes it.
+//
+// Directory locks are flock() locks on the directory itself: they leave no
+// file behind and go with the process, however it ends.
 #pragma once
+
+#include <sys/types.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "keldo/io/file_system.hpp"
 
@@ -24,17 +37,30 @@ class PosixFileSystem final : public FileSystem {
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
 
   std::unique_ptr<InputFile> OpenForReading(const std::string& path) override;
-  std::unique_ptr<OutputFile> CreateTemporary(const std::string& replaces) override;
-  void Rename(const std::string& from, const std::string& to) override;
-  std::string LinkToNewName(const std::string& path) override;
-  void Remove(const std::string& path) override;
+  std::string ResolveUnit(const std::string& path) override;
   void CheckReplaceable(const std::string& path) override;
+  std::unique_ptr<DirectoryLock> LockDirectory(const std::string& directory,
+                                               const std::function<void()>& on_wait) override;
+  std::vector<std::string> ListDirectory(const std::string& directory) override;
+  std::unique_ptr<OutputFile> CreateExclusive(const std::string& path,
+                                              const std::string& like) override;
+  void Rename(const std::string& from, const std::string& to) override;
+  void MakeBackup(const std::string& path, const std::string& backup) override;
+  void Remove(const std::string& path) override;
+  void SyncDirectory(const std::string& directory) override;
 
  private:
   [[noreturn]] void Fail(int errno_value, const std::string& path) const;
   bool ParentMissing(const std::string& path) const;
+  void Register(const std::string& path);
+  void Unregister(const std::string& path) noexcept;
+  int FindRootRegistration() const noexcept;
+  void CopyFile(const std::string& path, const std::string& copy);
 
   int root_fd_;
+  std::unique_ptr<char[]> shared_block_;
+  std::vector<std::string> registered_;  // every name ever registered
+  std::vector<std::pair<dev_t, ino_t>> held_locks_;  // directories locked now
 };
 
 }  // namespace keldo

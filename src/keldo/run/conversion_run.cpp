@@ -5,8 +5,8 @@
 #include "keldo/coefficients/coefficient_file.hpp"
 #include "keldo/io/posix_file_system.hpp"
 #include "keldo/number/integer_text.hpp"
-#include "keldo/run/pending_unit.hpp"
 #include "keldo/run/planet_table.hpp"
+#include "keldo/run/unit_pair.hpp"
 #include "keldo/run/unit_text.hpp"
 
 namespace keldo {
@@ -27,8 +27,9 @@ void ConversionRun(PrecisionModel model, const StatusOperations& status,
 
   // Both units are claimed before any input is opened, so a unit that may
   // not be replaced fails the run before its first status text.
-  PendingUnit ixsat(files, "ixsat.pas");
-  PendingUnit elsat(files, "elsat.pas");
+  UnitPair units(files, "ixsat.pas", "elsat.pas", status.waiting_for_other_run);
+  PendingUnit& ixsat = units.First();
+  PendingUnit& elsat = units.Second();
 
   // One line buffer, reused for every line.
   std::string line;
@@ -85,7 +86,7 @@ void ConversionRun(PrecisionModel model, const StatusOperations& status,
   line.clear();
   AppendElsatClosing(line, element_counter);
   elsat.Write(line);
-  ReplaceUnitPair(ixsat, elsat);
+  units.Replace();
 
   ShowStatus(status, "Processing Complete...", /*repaint=*/false);
 }

@@ -1,0 +1,165 @@
+#include "keldo/run/unit_pair.hpp"
+
+#include <utility>
+
+#include "keldo/errors.hpp"
+#include "keldo/io/interruption.hpp"
+#include "keldo/run/hidden_unit_names.hpp"
+#include "keldo/run/unit_pair_recovery.hpp"
+
+namespace keldo {
+
+namespace {
+
+// Runs `operation`, ignoring a failure: for cleanup that can only try.
+template <typename Operation>
+void BestEffort(Operation operation) noexcept {
+  try {
+    operation();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+PendingUnit::PendingUnit(FileSystem& files, std::string unit_path, std::string target)
+    : files_(files), unit_path_(std::move(unit_path)), target_(std::move(target)) {}
+
+void PendingUnit::Write(std::string_view bytes) {
+  AtLocation(unit_path_, [&] { output_->Write(bytes); });
+}
+
+UnitPair::UnitPair(FileSystem& files, const std::string& first_path,
+                   const std::string& second_path, const std::function<void()>& on_wait)
+    : files_(files), run_id_(NewRunId()) {
+  std::string first_target = AtLocation(first_path, [&] { return files_.ResolveUnit(first_path); });
+  std::string second_target =
+      AtLocation(second_path, [&] { return files_.ResolveUnit(second_path); });
+
+  // Always the same order, so two runs never hold one directory each while
+  // waiting for the other's.
+  std::vector<std::pair<std::string, const std::string*>> directories = {
+      {DirectoryOf(first_target), &first_path}, {DirectoryOf(second_target), &second_path}};
+  if (directories[1].first < directories[0].first) std::swap(directories[0], directories[1]);
+  bool waited = false;
+  const auto wait_once = [&] {
+    if (!waited && on_wait) on_wait();
+    waited = true;
+  };
+  for (const auto& [directory, unit] : directories) {
+    if (!locks_.empty() && directory == directories[0].first) break;
+    locks_.push_back(AtLocation(*unit, [&] { return files_.LockDirectory(directory, wait_once); }));
+  }
+
+  RecoverUnitPair(files_, first_target, second_target);
+
+  first_.reset(new PendingUnit(files_, first_path, std::move(first_target)));
+  second_.reset(new PendingUnit(files_, second_path, std::move(second_target)));
+  // Both checks come before either temporary, so a unit that may not be
+  // replaced fails the run before anything is created.
+  for (PendingUnit* unit : {first_.get(), second_.get()}) {
+    AtLocation(unit->unit_path_, [&] { files_.CheckReplaceable(unit->target_); });
+  }
+  try {
+    for (PendingUnit* unit : {first_.get(), second_.get()}) {
+      const std::string temporary =
+          HiddenUnitName(unit->target_, run_id_, HiddenStage::Temporary);
+      unit->output_ = AtLocation(unit->unit_path_,
+                             [&] { return files_.CreateExclusive(temporary, unit->target_); });
+      unit->hidden_path_ = temporary;
+    }
+  } catch (...) {
+    RemoveHiddenNames();  // no destructor runs for a pair never made
+    throw;
+  }
+}
+
+UnitPair::~UnitPair() {
+  if (!committed_) RemoveHiddenNames();
+}
+
+void UnitPair::RemoveHiddenNames() noexcept {
+  for (PendingUnit* unit : {first_.get(), second_.get()}) {
+    if (unit == nullptr) continue;
+    unit->output_.reset();
+    if (!unit->hidden_path_.empty()) BestEffort([&] { files_.Remove(unit->hidden_path_); });
+    unit->hidden_path_.clear();
+  }
+  if (backup_) BestEffort([&] { files_.Remove(*backup_); });
+  backup_.reset();
+}
+
+void UnitPair::Replace() {
+  PendingUnit& first = *first_;
+  PendingUnit& second = *second_;
+  for (PendingUnit* unit : {&first, &second}) {
+    AtLocation(unit->unit_path_, [&] { unit->output_->Close(); });
+  }
+  for (PendingUnit* unit : {&first, &second}) {
+    AtLocation(unit->unit_path_, [&] { files_.CheckReplaceable(unit->target_); });
+  }
+
+  const InterruptionsDeferred deferred;
+  for (PendingUnit* unit : {&first, &second}) {
+    const std::string ready = HiddenUnitName(unit->target_, run_id_, HiddenStage::Ready);
+    AtLocation(unit->unit_path_, [&] { files_.Rename(unit->hidden_path_, ready); });
+    unit->hidden_path_ = ready;
+  }
+
+  const std::string backup = HiddenUnitName(first.target_, run_id_, HiddenStage::Backup);
+  try {
+    files_.MakeBackup(first.target_, backup);
+    backup_ = backup;
+  } catch (EInOutError& failure) {
+    // No earlier first unit: nothing to keep.
+    if (failure.ErrorCode() != io_error::kFileNotFound) {
+      failure.SetLocation(first.unit_path_);
+      throw;
+    }
+  }
+
+  AtLocation(first.unit_path_, [&] { files_.Rename(first.hidden_path_, first.target_); });
+  first.hidden_path_.clear();
+  committed_ = true;
+  try {
+    AtLocation(second.unit_path_, [&] { files_.Rename(second.hidden_path_, second.target_); });
+  } catch (const Exception&) {
+    UndoFirstPlacement();
+    throw;
+  }
+  second.hidden_path_.clear();
+
+  const std::string first_directory = DirectoryOf(first.target_);
+  const std::string second_directory = DirectoryOf(second.target_);
+  BestEffort([&] { files_.SyncDirectory(first_directory); });
+  if (second_directory != first_directory) {
+    BestEffort([&] { files_.SyncDirectory(second_directory); });
+  }
+  if (backup_) BestEffort([&] { files_.Remove(*backup_); });
+  backup_.reset();
+}
+
+void UnitPair::UndoFirstPlacement() noexcept {
+  PendingUnit& first = *first_;
+  const std::string ready = HiddenUnitName(first.target_, run_id_, HiddenStage::Ready);
+  try {
+    files_.Rename(first.target_, ready);
+  } catch (...) {
+    return;  // still committed: the names stay for recovery
+  }
+  first.hidden_path_ = ready;
+  if (backup_) {
+    try {
+      files_.Rename(*backup_, first.target_);
+      backup_.reset();
+    } catch (...) {
+      // The earlier unit lives on under its backup name, which recovery
+      // puts back (both ready names say the pair was never placed).
+      return;
+    }
+  }
+  committed_ = false;
+  RemoveHiddenNames();
+}
+
+}  // namespace keldo

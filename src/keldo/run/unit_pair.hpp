@@ -1,0 +1,103 @@
+// UnitPair and PendingUnit: writing the two units so that the pair on disk
+// always comes from one run, whatever happens to the run.
+//
+// Claiming the pair (the UnitPair constructor), in this order:
+// 1. resolve each unit: a unit that is a symbolic link stays one, and the
+//    file it names is replaced instead, in that file's own directory;
+// 2. lock the directories of both, waiting for any other run there;
+// 3. recover what dead runs left there (unit_pair_recovery.hpp);
+// 4. check that both may be replaced, then create a temporary for each,
+//    with the permission bits and group of the earlier unit.
+// Each PendingUnit then writes into its temporary.
+//
+// Replace() puts both in place, or on failure leaves both earlier units as
+// they were. Its steps, and what the names on disk say after each, with
+// "ix"/"el" the first/second unit and h the run's id (hidden_unit_names.hpp):
+//
+//   step                                   names of run h afterwards
+//   a. close both temporaries              .ix.h.tmp  .el.h.tmp
+//      (written through to the disk)
+//   b. check both units again (they may
+//      have been marked read-only)
+//   c. rename each .tmp to .ready          .ix.h.ready  .el.h.ready
+//   d. give the earlier ix a backup name   .ix.h.ready  .el.h.ready  .ix.h.bak
+//   e. rename .ix.h.ready over ix          .el.h.ready  .ix.h.bak     <- commit
+//   f. rename .el.h.ready over el          .ix.h.bak
+//   g. remove the backup                   (none)
+//
+// Before e a failure removes the run's names and changes no unit. After e
+// the pair is new as soon as f is done, so when f fails, e is undone: ix is
+// renamed back to .ix.h.ready (a state of step d), the backup put back and
+// the names removed. Should undoing fail too, the names stay as they are and
+// the next run's recovery completes the pair from them. Interruptions
+// (interruption.hpp) are deferred from c to the end, so a signal meets
+// either the temporaries alone or no name at all; a kill (or power loss)
+// at any moment leaves a state of this table.
+//
+// Every failure on a unit carries the unit's path as its location.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "keldo/io/file_system.hpp"
+
+namespace keldo {
+
+class PendingUnit {
+ public:
+  void Write(std::string_view bytes);
+
+  // The unit's path as the run names it.
+  const std::string& UnitPath() const noexcept { return unit_path_; }
+
+ private:
+  friend class UnitPair;
+
+  PendingUnit(FileSystem& files, std::string unit_path, std::string target);
+
+  FileSystem& files_;
+  std::string unit_path_;
+  std::string target_;  // the file replaced: the unit, or what its link names
+  std::unique_ptr<OutputFile> output_;
+  std::string hidden_path_;  // its temporary or ready name; empty once gone
+};
+
+class UnitPair {
+ public:
+  // `on_wait` is called once if another run holds a directory.
+  UnitPair(FileSystem& files, const std::string& first_path, const std::string& second_path,
+           const std::function<void()>& on_wait);
+  // A pair not replaced removes its temporaries (or, after the commit
+  // point, leaves its names for recovery) and releases the locks.
+  ~UnitPair();
+  UnitPair(const UnitPair&) = delete;
+  UnitPair& operator=(const UnitPair&) = delete;
+
+  PendingUnit& First() noexcept { return *first_; }
+  PendingUnit& Second() noexcept { return *second_; }
+
+  // Puts both units in place (steps a to g above). Should removing the
+  // backup fail at the very end, the run still succeeds; the next run's
+  // recovery removes it.
+  void Replace();
+
+ private:
+  void RemoveHiddenNames() noexcept;
+  void UndoFirstPlacement() noexcept;
+
+  FileSystem& files_;
+  std::uint64_t run_id_;
+  std::vector<std::unique_ptr<DirectoryLock>> locks_;
+  std::unique_ptr<PendingUnit> first_;
+  std::unique_ptr<PendingUnit> second_;
+  std::optional<std::string> backup_;
+  bool committed_ = false;  // step e done: the names now belong to recovery
+};
+
+}  // namespace keldo
