@@ -13,6 +13,8 @@
 //   every file it opened rather than dropping it;
 // - a following run without the fault succeeds and writes the expected
 //   units.
+// The sweep modes below (SweepMode) add faults that persist and runs that
+// write the units in place.
 // SweepDisk abstracts the storage under the run (in memory or a real
 // directory), so both sweeps share these rules.
 #pragma once
@@ -29,6 +31,7 @@
 #include "keldo/errors.hpp"
 #include "keldo/io/file_system.hpp"
 #include "keldo/run/conversion_run.hpp"
+#include "keldo/run/unit_pair_recovery.hpp"
 #include "support/fault_injecting_file_system.hpp"
 
 namespace keldo::testing {
@@ -82,11 +85,18 @@ inline bool EndsWith(const std::string& text, const std::string& end) {
 //   is no earlier unit to keep, so none is kept;
 // - writing the directory through to the disk may fail once the pair is
 //   in place;
+// - a temporary refused with "access denied" next to existing units makes
+//   the run write them in place;
 // - removing that second name is the run's last step, after both units are
 //   in place; its failure leaves the second name (a hidden ".bak" file
 //   holding the earlier ixsat.pas) and the run succeeds.
-inline bool SuccessIsRight(FaultKind kind, const FileCall& call) {
+inline bool SuccessIsRight(FaultKind kind, const FileCall& call, bool earlier_units) {
   if (call.operation == FileOperation::Backup) return kind == FaultKind::MissingFile;
+  // A directory that refuses a temporary: units that exist are written in
+  // place instead.
+  if (call.operation == FileOperation::Create && kind == FaultKind::AccessDenied) {
+    return earlier_units;
+  }
   // Writing the directory through to the disk after the pair is in place
   // is for durability only.
   if (call.operation == FileOperation::Sync) return true;
@@ -119,12 +129,37 @@ struct SweepCounts {
   int succeeded = 0;
 };
 
+// How the faults of a sweep fall: on one call only; on one call and every
+// later one (so the cleanup and the undoing meet failures too); or on one
+// call of a run whose directory takes no new files, so that both units are
+// written in place.
+enum class SweepMode { OneCall, FromCall, InPlace };
+
+inline const char* SweepModeName(SweepMode mode) {
+  switch (mode) {
+    case SweepMode::OneCall: return "";
+    case SweepMode::FromCall: return "_FromThatCallOn";
+    case SweepMode::InPlace: return "_InPlace";
+  }
+  return "";
+}
+
+// Runs only the recovery of what a run left, as the next run begins with.
+inline void RecoverOnly(FileSystem& files) {
+  RecoverUnitPair(files, "ixsat.pas", "elsat.pas");
+}
+
 // Sweeps `calls` with `kind`. `before` is the disk with the earlier units
 // (or none, as `earlier_units` says), `after_clean_run` the disk after a
 // run without a fault. Stops at the first call that breaks a rule.
+//
+// Beyond the rules above: with faults from a call on, a failed run may
+// leave hidden names for recovery, but once recovered the disk holds the
+// earlier pair or the new one, exactly. Writing in place, a failure while
+// the second unit is copied over leaves the first one new (and says so).
 inline SweepCounts SweepCalls(SweepDisk& disk, PrecisionModel model,
                               const std::vector<FileCall>& calls, FaultKind kind,
-                              bool earlier_units, const Snapshot& before,
+                              bool earlier_units, SweepMode mode, const Snapshot& before,
                               const Snapshot& after_clean_run) {
   SweepCounts counts;
   for (const FileCall& call : calls) {
@@ -134,31 +169,38 @@ inline SweepCounts SweepCalls(SweepDisk& disk, PrecisionModel model,
     ++counts.faulted;
 
     FaultInjectingFileSystem files(disk.Files());
-    files.FailCall(call.number, kind);
+    if (mode == SweepMode::FromCall) {
+      files.FailFrom(call.number, kind);
+    } else {
+      files.FailCall(call.number, kind);
+    }
     const std::optional<std::string> failure = RunOnce(model, files);
     EXPECT_TRUE(files.Fired());
     EXPECT_EQ(files.OpenFiles(), std::vector<std::string>{}) << "files left open";
 
-    const Snapshot after = disk.Take();
     if (failure) {
       ++counts.failed;
       EXPECT_EQ(*failure, ExpectedMessage(kind));
-      EXPECT_EQ(Changed(before, after), std::vector<std::string>{});
+      if (mode == SweepMode::FromCall) RecoverOnly(disk.Files());
+      const Snapshot after = disk.Take();
+      const std::vector<std::string> changed = Changed(before, after);
+      const bool half_copied = mode == SweepMode::InPlace &&
+                               call.operation == FileOperation::CopyOver &&
+                               changed == std::vector<std::string>{"ixsat.pas"};
+      if (!changed.empty() && !half_copied) {
+        EXPECT_EQ(Changed(after_clean_run, after), std::vector<std::string>{})
+            << "neither the earlier pair nor the new one";
+      }
     } else {
       ++counts.succeeded;
-      EXPECT_TRUE(SuccessIsRight(kind, call)) << "the run succeeded despite the fault";
-      EXPECT_EQ(files.Destroyed(), 0) << "a file was released without its close";
-      std::vector<std::string> leftovers = Changed(after_clean_run, after);
-      if (call.operation == FileOperation::Remove && leftovers.size() == 1) {
-        // The kept second name of the earlier ixsat.pas (its name is new in
-        // every run).
-        const std::string& kept = files.Calls().at(static_cast<std::size_t>(call.number - 1)).path;
-        EXPECT_EQ(leftovers.front(), kept);
-        EXPECT_EQ(after.count(kept) != 0 ? after.at(kept) : "", kOldIxsat);
-        disk.RemoveFile(kept);
-        leftovers.clear();
+      EXPECT_TRUE(SuccessIsRight(kind, call, earlier_units)) << "the run succeeded despite the fault";
+      // (Only a temporary given up for writing in place is dropped unclosed.)
+      if (call.operation != FileOperation::Create) {
+        EXPECT_EQ(files.Destroyed(), 0) << "a file was released without its close";
       }
-      EXPECT_EQ(leftovers, std::vector<std::string>{});
+      // A backup whose removal failed is left for the next run's recovery.
+      RecoverOnly(disk.Files());
+      EXPECT_EQ(Changed(after_clean_run, disk.Take()), std::vector<std::string>{});
     }
 
     FaultInjectingFileSystem again(disk.Files());
@@ -184,28 +226,38 @@ inline void ReportSweep(const std::string& name, std::size_t calls_per_run,
               counts.succeeded);
 }
 
-// One parameter of a sweep: the kind of fault, and whether earlier units
-// stand in the directory when the run starts.
+// One parameter of a sweep: the kind of fault, whether earlier units stand
+// in the directory when the run starts, and how the faults fall.
 struct SweepCase {
   FaultKind kind;
   bool earlier_units;
+  SweepMode mode = SweepMode::OneCall;
 };
 
 inline void PrintTo(const SweepCase& sweep_case, std::ostream* out) {
   *out << FaultKindName(sweep_case.kind)
-       << (sweep_case.earlier_units ? " over earlier units" : " without earlier units");
+       << (sweep_case.earlier_units ? " over earlier units" : " without earlier units")
+       << SweepModeName(sweep_case.mode);
 }
 
 inline std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
   return std::string(FaultKindName(info.param.kind)) +
-         (info.param.earlier_units ? "_OverEarlierUnits" : "_WithoutEarlierUnits");
+         (info.param.earlier_units ? "_OverEarlierUnits" : "_WithoutEarlierUnits") +
+         SweepModeName(info.param.mode);
 }
 
-// Every fault kind, with and without earlier units.
-inline std::vector<SweepCase> AllSweepCases() {
+// Every fault kind, with and without earlier units, on one call and from
+// one call on; with `in_place`, also each kind over earlier units written
+// in place (which needs them).
+inline std::vector<SweepCase> AllSweepCases(bool in_place) {
   std::vector<SweepCase> cases;
-  for (const bool earlier_units : {true, false}) {
-    for (const FaultKind kind : kAllFaultKinds) cases.push_back({kind, earlier_units});
+  for (const SweepMode mode : {SweepMode::OneCall, SweepMode::FromCall}) {
+    for (const bool earlier_units : {true, false}) {
+      for (const FaultKind kind : kAllFaultKinds) cases.push_back({kind, earlier_units, mode});
+    }
+  }
+  if (in_place) {
+    for (const FaultKind kind : kAllFaultKinds) cases.push_back({kind, true, SweepMode::InPlace});
   }
   return cases;
 }

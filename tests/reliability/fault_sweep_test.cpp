@@ -93,6 +93,7 @@ TEST_P(FaultSweep, EveryFailingCallLeavesTheFilesAsTheyWere) {
     }
   }
   disk.PutEarlierUnits(sweep_case.earlier_units);
+  disk.Memory().RefuseNewFiles(sweep_case.mode == SweepMode::InPlace);
   const Snapshot before = disk.Take();
 
   FaultInjectingFileSystem counting(disk.Files());
@@ -102,15 +103,14 @@ TEST_P(FaultSweep, EveryFailingCallLeavesTheFilesAsTheyWere) {
   ASSERT_EQ(Changed(before, after_clean_run).size(), 2U);  // both units, new
 
   const std::vector<FileCall> swept = FullSweep() ? calls : RepresentativeCalls(calls);
-  const SweepCounts counts = SweepCalls(disk, kModel, swept, sweep_case.kind,
-                                        sweep_case.earlier_units, before, after_clean_run);
-  ReportSweep(std::string(FaultKindName(sweep_case.kind)) +
-                  (sweep_case.earlier_units ? " over earlier units" : " without earlier units"),
-              calls.size(), swept.size(), counts);
+  const SweepCounts counts =
+      SweepCalls(disk, kModel, swept, sweep_case.kind, sweep_case.earlier_units, sweep_case.mode,
+                 before, after_clean_run);
+  ReportSweep(::testing::PrintToString(sweep_case), calls.size(), swept.size(), counts);
   EXPECT_GT(counts.failed, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKinds, FaultSweep, ::testing::ValuesIn(AllSweepCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(AllKinds, FaultSweep, ::testing::ValuesIn(AllSweepCases(/*in_place=*/true)), CaseName);
 
 }  // namespace
 }  // namespace keldo::testing

@@ -105,9 +105,14 @@ class MemoryFileSystem final : public FileSystem {
     return names;
   }
 
+  // Whether CreateExclusive is refused (5), as in a directory that takes
+  // no new files.
+  void RefuseNewFiles(bool refuse) { refuse_new_files_ = refuse; }
+
   std::unique_ptr<OutputFile> CreateExclusive(const std::string& path,
                                               const std::string&) override {
     RequireDirectory(path);
+    if (refuse_new_files_) throw EInOutError(io_error::kAccessDenied);
     if (files_.count(path) != 0 || directories_.count(path) != 0) {
       throw EInOutError(kFileExists);
     }
@@ -133,6 +138,15 @@ class MemoryFileSystem final : public FileSystem {
   }
 
   void SyncDirectory(const std::string&) override {}
+
+  std::unique_ptr<ScratchFile> CreateScratch() override { return std::make_unique<Scratch>(); }
+
+  void ReserveSpace(const std::string& path, std::uint64_t) override { Find(path); }
+
+  void CopyOver(ScratchFile& scratch, const std::string& path) override {
+    std::shared_ptr<Node> node = Find(path);
+    node->bytes = static_cast<Scratch&>(scratch).bytes;
+  }
 
   void Remove(const std::string& path) override {
     Find(path);
@@ -191,6 +205,28 @@ class MemoryFileSystem final : public FileSystem {
     std::string buffer_;
   };
 
+  class Scratch final : public ScratchFile {
+   public:
+    const std::string& Path() const override { return path_; }
+    void Write(std::string_view more) override { buffer_ += more; }
+    void Close() override {
+      bytes += buffer_;
+      buffer_.clear();
+    }
+    std::uint64_t Size() override { return bytes.size() + buffer_.size(); }
+    std::size_t ReadAt(std::uint64_t offset, std::span<char> buffer) override {
+      const std::size_t start = std::min<std::size_t>(offset, bytes.size());
+      const std::size_t got = std::min(buffer.size(), bytes.size() - start);
+      std::copy_n(bytes.data() + start, got, buffer.data());
+      return got;
+    }
+    std::string bytes;
+
+   private:
+    std::string path_;
+    std::string buffer_;
+  };
+
   static std::string DirectoryOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -211,6 +247,7 @@ class MemoryFileSystem final : public FileSystem {
 
   std::map<std::string, std::shared_ptr<Node>> files_;
   std::set<std::string> directories_;
+  bool refuse_new_files_ = false;
 };
 
 }  // namespace keldo::testing

@@ -84,15 +84,15 @@ TEST_P(DirectoryFaultSweep, EveryFailingUnitCallLeavesTheDirectoryAsItWas) {
   ASSERT_EQ(Changed(before, after_clean_run).size(), 2U);  // both units, new
 
   const std::vector<FileCall> swept = UnitPhaseCalls(calls);
-  const SweepCounts counts = SweepCalls(disk, kModel, swept, sweep_case.kind,
-                                        sweep_case.earlier_units, before, after_clean_run);
-  ReportSweep(std::string("directory, ") + FaultKindName(sweep_case.kind) +
-                  (sweep_case.earlier_units ? " over earlier units" : " without earlier units"),
-              calls.size(), swept.size(), counts);
+  const SweepCounts counts =
+      SweepCalls(disk, kModel, swept, sweep_case.kind, sweep_case.earlier_units, sweep_case.mode,
+                 before, after_clean_run);
+  ReportSweep("directory, " + ::testing::PrintToString(sweep_case), calls.size(), swept.size(),
+              counts);
   EXPECT_GT(counts.failed, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKinds, DirectoryFaultSweep, ::testing::ValuesIn(AllSweepCases()),
+INSTANTIATE_TEST_SUITE_P(AllKinds, DirectoryFaultSweep, ::testing::ValuesIn(AllSweepCases(/*in_place=*/false)),
                          CaseName);
 
 }  // namespace

@@ -182,8 +182,8 @@ struct InjectedCase {
 
 TEST_F(RunFailureTest, InjectedFileFailuresKeepTheEarlierUnits) {
   const std::vector<InjectedCase> cases = {
-      {"directory cannot be written", FileOperation::Create, "ixsat.pas", 1,
-       FaultKind::AccessDenied, "File access denied", "ixsat.pas"},
+      {"no room for a temporary", FileOperation::Create, "ixsat.pas", 1, FaultKind::DiskFull,
+       "I/O error 112", "ixsat.pas"},
       {"input access refused", FileOperation::Open, "mars.1998", 1, FaultKind::AccessDenied,
        "File access denied", "lowprec/mars.1998"},
       {"read error", FileOperation::Read, "jupiter.2001", 3, FaultKind::ReadError,

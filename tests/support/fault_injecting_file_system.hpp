@@ -4,9 +4,11 @@
 // Every call counts, numbered from 1 in the order made: on the file system
 // Open (OpenForReading), Resolve (ResolveUnit), Check (CheckReplaceable),
 // Lock (LockDirectory), List (ListDirectory), Create (CreateExclusive),
-// Rename, Backup (MakeBackup), Remove, Sync (SyncDirectory); on an input
-// file Read, Size, Position, Close; on an output file Write, Close. Calls()
-// lists them with the path concerned.
+// Rename, Backup (MakeBackup), Remove, Sync (SyncDirectory), Scratch
+// (CreateScratch), Reserve (ReserveSpace), CopyOver; on an input file Read,
+// Size, Position, Close; on an output or scratch file Write, Close (a
+// scratch file's Size and ReadAt are not counted). Calls() lists them with
+// the path concerned.
 //
 // FailCall(n, kind) makes call number n fail; FailFrom(n, kind) makes call
 // n and every later one fail, so that the cleanup after the first failure
@@ -43,7 +45,7 @@ namespace keldo::testing {
 
 enum class FileOperation {
   Open, Read, Size, Position, Close, Create, Write, Rename, Backup, Remove, Check,
-  Resolve, Lock, List, Sync
+  Resolve, Lock, List, Sync, Scratch, Reserve, CopyOver
 };
 
 enum class FaultKind { MissingFile, AccessDenied, DiskFull, ReadError, ShortRead, FailingClose };
@@ -55,7 +57,8 @@ inline constexpr FaultKind kAllFaultKinds[] = {
 inline const char* FileOperationName(FileOperation operation) {
   static constexpr const char* kNames[] = {"Open",   "Read",    "Size",   "Position", "Close",
                                            "Create", "Write",   "Rename", "Backup",   "Remove",
-                                           "Check",  "Resolve", "Lock",   "List",     "Sync"};
+                                           "Check",  "Resolve", "Lock",   "List",     "Sync",
+                                           "Scratch", "Reserve", "CopyOver"};
   return kNames[static_cast<std::size_t>(operation)];
 }
 
@@ -158,6 +161,24 @@ class FaultInjectingFileSystem final : public FileSystem {
 
   void Remove(const std::string& path) override {
     Forward(FileOperation::Remove, path, [&](const Fault&) { inner_.Remove(path); });
+  }
+
+  std::unique_ptr<ScratchFile> CreateScratch() override {
+    return Forward(FileOperation::Scratch, "(scratch)",
+                   [&](const Fault&) -> std::unique_ptr<ScratchFile> {
+                     return std::make_unique<Scratch>(*this, inner_.CreateScratch());
+                   });
+  }
+
+  void ReserveSpace(const std::string& path, std::uint64_t size) override {
+    Forward(FileOperation::Reserve, path, [&](const Fault&) { inner_.ReserveSpace(path, size); });
+  }
+
+  void CopyOver(ScratchFile& scratch, const std::string& path) override {
+    // Only this file system's own scratch files come here.
+    auto& own = static_cast<Scratch&>(scratch);
+    Forward(FileOperation::CopyOver, path,
+            [&](const Fault&) { inner_.CopyOver(*own.inner_, path); });
   }
 
   void SyncDirectory(const std::string& directory) override {
@@ -289,6 +310,24 @@ class FaultInjectingFileSystem final : public FileSystem {
 
    private:
     std::unique_ptr<OutputFile> inner_;
+  };
+
+  class Scratch final : public ScratchFile, Tracked {
+   public:
+    Scratch(FaultInjectingFileSystem& owner, std::unique_ptr<ScratchFile> inner)
+        : Tracked(owner, "(scratch)"), inner_(std::move(inner)) {}
+
+    const std::string& Path() const override { return inner_->Path(); }
+    void Write(std::string_view bytes) override {
+      Forward(FileOperation::Write, [&](const Fault&) { inner_->Write(bytes); });
+    }
+    void Close() override { ForwardClose(*inner_); }
+    std::uint64_t Size() override { return inner_->Size(); }
+    std::size_t ReadAt(std::uint64_t offset, std::span<char> buffer) override {
+      return inner_->ReadAt(offset, buffer);
+    }
+
+    std::unique_ptr<ScratchFile> inner_;
   };
 
   FileSystem& inner_;

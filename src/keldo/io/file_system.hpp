@@ -51,6 +51,17 @@ class OutputFile {
   virtual void Close() = 0;
 };
 
+// A nameless file in the system's temporary directory: nothing of it stays
+// on disk once it is destroyed, however the process ends. Path() is empty.
+// Close() hands everything written to the system; the bytes can then be
+// read back until the file is destroyed.
+class ScratchFile : public OutputFile {
+ public:
+  virtual std::uint64_t Size() = 0;
+  // Reads up to buffer.size() bytes from `offset`; 0 at the end.
+  virtual std::size_t ReadAt(std::uint64_t offset, std::span<char> buffer) = 0;
+};
+
 // Held while a directory is locked against other runs; released when
 // destroyed.
 class DirectoryLock {
@@ -106,6 +117,18 @@ class FileSystem {
   virtual void MakeBackup(const std::string& path, const std::string& backup) = 0;
 
   virtual void Remove(const std::string& path) = 0;
+
+  // A new scratch file (for units whose directory takes no new files).
+  virtual std::unique_ptr<ScratchFile> CreateScratch() = 0;
+
+  // Makes sure the existing file `path` can grow to `size` bytes without
+  // running out of space, changing none of its bytes.
+  virtual void ReserveSpace(const std::string& path, std::uint64_t size) = 0;
+
+  // Writes the bytes of the closed `scratch` over the existing file `path`
+  // from byte 0, cuts it to their length and writes it through to the
+  // disk; the file keeps its inode, owner and permissions.
+  virtual void CopyOver(ScratchFile& scratch, const std::string& path) = 0;
 
   // Writes the directory's entries (the effect of renames, creations and
   // removals) through to the disk.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <utility>
 
 #include "keldo/errors.hpp"
@@ -217,6 +218,54 @@ class PosixOutputFile final : public OutputFile {
   UniqueFd fd_;
   std::string path_;
   std::string buffer_;
+};
+
+// A scratch file: an O_TMPFILE file (no name at all) where the file system
+// offers them, else a file whose name is removed at once.
+class PosixScratchFile final : public ScratchFile {
+ public:
+  explicit PosixScratchFile(UniqueFd fd) : fd_(std::move(fd)) {
+    buffer_.reserve(kOutputBufferBytes);
+  }
+
+  const std::string& Path() const override { return path_; }
+
+  void Write(std::string_view bytes) override {
+    if (buffer_.size() + bytes.size() > kOutputBufferBytes) Flush();
+    if (bytes.size() >= kOutputBufferBytes) {
+      WriteAll(fd_.Get(), bytes);
+      size_ += bytes.size();
+    } else {
+      buffer_.append(bytes);
+    }
+  }
+
+  void Close() override { Flush(); }
+
+  std::uint64_t Size() override { return size_ + buffer_.size(); }
+
+  std::size_t ReadAt(std::uint64_t offset, std::span<char> buffer) override {
+    const ssize_t got = RetryInterrupted([&] {
+      return ::pread(fd_.Get(), buffer.data(), buffer.size(), static_cast<off_t>(offset));
+    });
+    if (got < 0) ThrowForErrno(errno);
+    return static_cast<std::size_t>(got);
+  }
+
+ private:
+  void Flush() {
+    struct Clear {
+      std::string& buffer;
+      ~Clear() { buffer.clear(); }
+    } clear{buffer_};
+    WriteAll(fd_.Get(), buffer_);
+    size_ += buffer_.size();
+  }
+
+  UniqueFd fd_;
+  std::string path_;
+  std::string buffer_;
+  std::uint64_t size_ = 0;  // bytes handed to the system
 };
 
 // flock() locks belong to an open directory, so a second lock of the same
@@ -494,6 +543,48 @@ void PosixFileSystem::CopyFile(const std::string& path, const std::string& copy)
 void PosixFileSystem::Remove(const std::string& path) {
   if (::unlinkat(root_fd_, path.c_str(), 0) != 0) Fail(errno, path);
   Unregister(path);
+}
+
+std::unique_ptr<ScratchFile> PosixFileSystem::CreateScratch() {
+  const char* variable = std::getenv("TMPDIR");
+  const std::string directory = variable != nullptr && *variable == '/' ? variable : "/tmp";
+  UniqueFd fd(RetryInterrupted(
+      [&] { return ::open(directory.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600); }));
+  if (fd.Get() < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    std::string name = directory + "/.keldo-scratch-XXXXXX";
+    fd = UniqueFd(::mkostemp(name.data(), O_CLOEXEC));
+    if (fd.Get() >= 0) ::unlink(name.c_str());
+  }
+  if (fd.Get() < 0) ThrowForErrno(errno);
+  return std::make_unique<PosixScratchFile>(std::move(fd));
+}
+
+void PosixFileSystem::ReserveSpace(const std::string& path, std::uint64_t size) {
+  UniqueFd fd(RetryInterrupted([&] {
+    return ::openat(root_fd_, path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  }));
+  if (fd.Get() < 0) Fail(errno, path);
+  if (size == 0) return;
+  const int error = ::posix_fallocate(fd.Get(), 0, static_cast<off_t>(size));
+  // A file system that cannot reserve (EOPNOTSUPP, or EINVAL for this kind
+  // of file) leaves a full disk to show itself while the bytes are copied.
+  if (error != 0 && error != EOPNOTSUPP && error != EINVAL) ThrowForErrno(error);
+}
+
+void PosixFileSystem::CopyOver(ScratchFile& scratch, const std::string& path) {
+  UniqueFd fd(RetryInterrupted([&] {
+    return ::openat(root_fd_, path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  }));
+  if (fd.Get() < 0) Fail(errno, path);
+  std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(kInputBufferBytes);
+  std::uint64_t offset = 0;
+  while (const std::size_t got = scratch.ReadAt(offset, {block.get(), kInputBufferBytes})) {
+    WriteAll(fd.Get(), std::string_view(block.get(), got));
+    offset += got;
+  }
+  if (::ftruncate(fd.Get(), static_cast<off_t>(offset)) != 0) ThrowForErrno(errno);
+  SyncData(fd.Get());
+  if (::close(fd.Release()) != 0 && errno != EINTR) ThrowForErrno(errno);
 }
 
 void PosixFileSystem::SyncDirectory(const std::string& directory) {

@@ -12,6 +12,8 @@
 // the interruption handler (interruption.hpp) until it is renamed away or
 // removed, so a signal that ends the process removes it.
 //
+// Scratch files live in $TMPDIR (when it is an absolute path) or /tmp.
+//
 // Directory locks are flock() locks on the directory itself: they leave no
 // file behind and go with the process, however it ends.
 #pragma once
@@ -47,6 +49,9 @@ class PosixFileSystem final : public FileSystem {
   void Rename(const std::string& from, const std::string& to) override;
   void MakeBackup(const std::string& path, const std::string& backup) override;
   void Remove(const std::string& path) override;
+  std::unique_ptr<ScratchFile> CreateScratch() override;
+  void ReserveSpace(const std::string& path, std::uint64_t size) override;
+  void CopyOver(ScratchFile& scratch, const std::string& path) override;
   void SyncDirectory(const std::string& directory) override;
 
  private:

@@ -61,16 +61,30 @@ UnitPair::UnitPair(FileSystem& files, const std::string& first_path,
     AtLocation(unit->unit_path_, [&] { files_.CheckReplaceable(unit->target_); });
   }
   try {
+    CreateTemporaries();
+  } catch (const EInOutError& failure) {
+    RemoveHiddenNames();  // no destructor runs for a pair never made
+    const bool both_exist = NameExists(files_, first_->target_) &&
+                            NameExists(files_, second_->target_);
+    if (failure.ErrorCode() != io_error::kAccessDenied || !both_exist) throw;
     for (PendingUnit* unit : {first_.get(), second_.get()}) {
-      const std::string temporary =
-          HiddenUnitName(unit->target_, run_id_, HiddenStage::Temporary);
-      unit->output_ = AtLocation(unit->unit_path_,
-                             [&] { return files_.CreateExclusive(temporary, unit->target_); });
-      unit->hidden_path_ = temporary;
+      std::unique_ptr<ScratchFile> scratch =
+          AtLocation(unit->unit_path_, [&] { return files_.CreateScratch(); });
+      unit->scratch_ = scratch.get();
+      unit->output_ = std::move(scratch);
     }
   } catch (...) {
-    RemoveHiddenNames();  // no destructor runs for a pair never made
+    RemoveHiddenNames();
     throw;
+  }
+}
+
+void UnitPair::CreateTemporaries() {
+  for (PendingUnit* unit : {first_.get(), second_.get()}) {
+    const std::string temporary = HiddenUnitName(unit->target_, run_id_, HiddenStage::Temporary);
+    unit->output_ = AtLocation(unit->unit_path_,
+                               [&] { return files_.CreateExclusive(temporary, unit->target_); });
+    unit->hidden_path_ = temporary;
   }
 }
 
@@ -100,6 +114,10 @@ void UnitPair::Replace() {
   }
 
   const InterruptionsDeferred deferred;
+  if (first.scratch_ != nullptr) {
+    WriteInPlace();
+    return;
+  }
   for (PendingUnit* unit : {&first, &second}) {
     const std::string ready = HiddenUnitName(unit->target_, run_id_, HiddenStage::Ready);
     AtLocation(unit->unit_path_, [&] { files_.Rename(unit->hidden_path_, ready); });
@@ -137,6 +155,18 @@ void UnitPair::Replace() {
   }
   if (backup_) BestEffort([&] { files_.Remove(*backup_); });
   backup_.reset();
+}
+
+void UnitPair::WriteInPlace() {
+  // Both reservations come first, so a full disk fails the run before the
+  // first byte of either unit is overwritten.
+  for (PendingUnit* unit : {first_.get(), second_.get()}) {
+    AtLocation(unit->unit_path_,
+               [&] { files_.ReserveSpace(unit->target_, unit->scratch_->Size()); });
+  }
+  for (PendingUnit* unit : {first_.get(), second_.get()}) {
+    AtLocation(unit->unit_path_, [&] { files_.CopyOver(*unit->scratch_, unit->target_); });
+  }
 }
 
 void UnitPair::UndoFirstPlacement() noexcept {

@@ -34,6 +34,14 @@
 // either the temporaries alone or no name at all; a kill (or power loss)
 // at any moment leaves a state of this table.
 //
+// Where a unit's directory takes no new file (creating the temporary is
+// refused) but both units exist and may be written, the pair is written in
+// place instead: both are converted into scratch files in the system's
+// temporary directory, and only once the whole conversion has succeeded is
+// the space for both reserved and each copied over its unit, keeping its
+// inode. A failure while copying leaves a unit partly overwritten; it is
+// reported like any other.
+//
 // Every failure on a unit carries the unit's path as its location.
 #pragma once
 
@@ -65,6 +73,7 @@ class PendingUnit {
   std::string unit_path_;
   std::string target_;  // the file replaced: the unit, or what its link names
   std::unique_ptr<OutputFile> output_;
+  ScratchFile* scratch_ = nullptr;  // output_, when the unit is written in place
   std::string hidden_path_;  // its temporary or ready name; empty once gone
 };
 
@@ -88,6 +97,8 @@ class UnitPair {
   void Replace();
 
  private:
+  void CreateTemporaries();
+  void WriteInPlace();
   void RemoveHiddenNames() noexcept;
   void UndoFirstPlacement() noexcept;
 

@@ -41,14 +41,6 @@ void Collect(FileSystem& files, const std::string& unit, bool is_first,
   }
 }
 
-bool Exists(FileSystem& files, const std::string& path) {
-  const std::string bare = BareName(path);
-  for (const std::string& name : files.ListDirectory(DirectoryOf(path))) {
-    if (name == bare) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void RecoverUnitPair(FileSystem& files, const std::string& first, const std::string& second) {
@@ -62,7 +54,7 @@ void RecoverUnitPair(FileSystem& files, const std::string& first, const std::str
       return HiddenUnitName(unit, id, stage);
     };
     if (run.first_ready && run.second_ready) {
-      if (run.first_backup && !Exists(files, first)) {
+      if (run.first_backup && !NameExists(files, first)) {
         files.Rename(name(first, HiddenStage::Backup), first);
       }
     } else if (run.second_ready) {
@@ -76,7 +68,7 @@ void RecoverUnitPair(FileSystem& files, const std::string& first, const std::str
     remove_if(run.first_ready, first, HiddenStage::Ready);
     remove_if(run.second_temporary, second, HiddenStage::Temporary);
     remove_if(run.second_ready && run.first_ready, second, HiddenStage::Ready);
-    if (run.first_backup && (Exists(files, name(first, HiddenStage::Backup)))) {
+    if (run.first_backup && (NameExists(files, name(first, HiddenStage::Backup)))) {
       files.Remove(name(first, HiddenStage::Backup));
     }
   }
@@ -86,6 +78,14 @@ void RecoverUnitPair(FileSystem& files, const std::string& first, const std::str
     if (DirectoryOf(second) != DirectoryOf(first)) files.SyncDirectory(DirectoryOf(second));
   } catch (const Exception&) {
   }
+}
+
+bool NameExists(FileSystem& files, const std::string& path) {
+  const std::string bare = BareName(path);
+  for (const std::string& name : files.ListDirectory(DirectoryOf(path))) {
+    if (name == bare) return true;
+  }
+  return false;
 }
 
 }  // namespace keldo

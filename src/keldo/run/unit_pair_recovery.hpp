@@ -30,4 +30,7 @@ namespace keldo {
 // `first` and `second` are the files the units' bytes live in (resolved).
 void RecoverUnitPair(FileSystem& files, const std::string& first, const std::string& second);
 
+// Whether the name `path` exists, by the listing of its directory.
+bool NameExists(FileSystem& files, const std::string& path);
+
 }  // namespace keldo
