@@ -177,27 +177,52 @@ class PosixInputFile final : public InputFile {
   std::uint64_t position_ = 0;
 };
 
-class PosixOutputFile final : public OutputFile {
+// The buffer of an output file: small writes gather up to 64 KiB, larger
+// ones go straight through. After a failed write it is empty all the same,
+// so that nothing is ever written twice.
+class WriteBuffer {
  public:
-  PosixOutputFile(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {
-    buffer_.reserve(kOutputBufferBytes);
-  }
+  WriteBuffer() { buffer_.reserve(kOutputBufferBytes); }
 
-  const std::string& Path() const override { return path_; }
-
-  void Write(std::string_view bytes) override {
-    if (buffer_.size() + bytes.size() > kOutputBufferBytes) Flush();
+  void Write(int fd, std::string_view bytes) {
+    if (buffer_.size() + bytes.size() > kOutputBufferBytes) Flush(fd);
     if (bytes.size() >= kOutputBufferBytes) {
-      WriteAll(fd_.Get(), bytes);
+      WriteAll(fd, bytes);
+      handed_over_ += bytes.size();
     } else {
       buffer_.append(bytes);
     }
   }
 
+  void Flush(int fd) {
+    struct Clear {
+      std::string& buffer;
+      ~Clear() { buffer.clear(); }
+    } clear{buffer_};
+    WriteAll(fd, buffer_);
+    handed_over_ += buffer_.size();
+  }
+
+  // Every byte written, handed to the system or not.
+  std::uint64_t Size() const noexcept { return handed_over_ + buffer_.size(); }
+
+ private:
+  std::string buffer_;
+  std::uint64_t handed_over_ = 0;
+};
+
+class PosixOutputFile final : public OutputFile {
+ public:
+  PosixOutputFile(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+
+  const std::string& Path() const override { return path_; }
+
+  void Write(std::string_view bytes) override { buffer_.Write(fd_.Get(), bytes); }
+
   void Close() override {
     if (fd_.Get() < 0) return;
     UniqueFd fd = std::move(fd_);
-    Flush(fd.Get());
+    buffer_.Flush(fd.Get());
     SyncData(fd.Get());
     // A write error the system reports only now (e.g. on a network file
     // system) arrives here as ENOSPC or EIO.
@@ -205,44 +230,21 @@ class PosixOutputFile final : public OutputFile {
   }
 
  private:
-  // The buffer is emptied even when the write fails, so that nothing is
-  // ever written twice.
-  void Flush(int fd = -1) {
-    struct Clear {
-      std::string& buffer;
-      ~Clear() { buffer.clear(); }
-    } clear{buffer_};
-    WriteAll(fd >= 0 ? fd : fd_.Get(), buffer_);
-  }
-
   UniqueFd fd_;
   std::string path_;
-  std::string buffer_;
+  WriteBuffer buffer_;
 };
 
 // A scratch file: an O_TMPFILE file (no name at all) where the file system
 // offers them, else a file whose name is removed at once.
 class PosixScratchFile final : public ScratchFile {
  public:
-  explicit PosixScratchFile(UniqueFd fd) : fd_(std::move(fd)) {
-    buffer_.reserve(kOutputBufferBytes);
-  }
+  explicit PosixScratchFile(UniqueFd fd) : fd_(std::move(fd)) {}
 
   const std::string& Path() const override { return path_; }
-
-  void Write(std::string_view bytes) override {
-    if (buffer_.size() + bytes.size() > kOutputBufferBytes) Flush();
-    if (bytes.size() >= kOutputBufferBytes) {
-      WriteAll(fd_.Get(), bytes);
-      size_ += bytes.size();
-    } else {
-      buffer_.append(bytes);
-    }
-  }
-
-  void Close() override { Flush(); }
-
-  std::uint64_t Size() override { return size_ + buffer_.size(); }
+  void Write(std::string_view bytes) override { buffer_.Write(fd_.Get(), bytes); }
+  void Close() override { buffer_.Flush(fd_.Get()); }
+  std::uint64_t Size() override { return buffer_.Size(); }
 
   std::size_t ReadAt(std::uint64_t offset, std::span<char> buffer) override {
     const ssize_t got = RetryInterrupted([&] {
@@ -253,19 +255,9 @@ class PosixScratchFile final : public ScratchFile {
   }
 
  private:
-  void Flush() {
-    struct Clear {
-      std::string& buffer;
-      ~Clear() { buffer.clear(); }
-    } clear{buffer_};
-    WriteAll(fd_.Get(), buffer_);
-    size_ += buffer_.size();
-  }
-
   UniqueFd fd_;
-  std::string path_;
-  std::string buffer_;
-  std::uint64_t size_ = 0;  // bytes handed to the system
+  std::string path_;  // always empty: the file has no name
+  WriteBuffer buffer_;
 };
 
 // flock() locks belong to an open directory, so a second lock of the same
