@@ -10,7 +10,7 @@ packages=(
   xvfb xauth imagemagick python3 openbox libxtst6
   fp-compiler
   clang libclang-rt-14-dev clang-tidy
-  valgrind
+  valgrind strace util-linux
   dpkg-dev file
 )
 

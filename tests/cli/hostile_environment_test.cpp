@@ -1,0 +1,429 @@
+// tavrune-convert in hostile process environments: closed standard
+// descriptors, inputs that are no files, signals, limits, other runs, other
+// owners, links and directories that refuse new files.
+//
+// Each row arranges a directory with a data set and units from an earlier
+// run, runs the companion the way the row says (through sh for descriptors
+// and limits, strace for faults and signals at a chosen system call, setpriv
+// for an ordinary user when the tests run as root), and checks the exit
+// status, the exact standard error, the units (the earlier ones byte for
+// byte, or both new and complete) and that no file was left behind.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "keldo/io/posix_file_system.hpp"
+#include "keldo/run/conversion_run.hpp"
+#include "subprocess.hpp"
+#include "support/coefficient_fixtures.hpp"
+#include "support/temp_dir.hpp"
+
+namespace keldo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProcessResult;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+constexpr PrecisionModel kModel = PrecisionModel::High;
+constexpr int kRecordsPerFile = 3;
+constexpr unsigned kNobody = 65534;
+const std::string kOldIxsat = "unit ixsat; { from an earlier run }\r\n";
+const std::string kOldElsat = "unit elsat; { from an earlier run }\r\n";
+
+bool IsRoot() { return ::geteuid() == 0; }
+
+bool HaveProgram(const std::string& name) {
+  return testing::RunProcess({"sh", "-c", "command -v " + name}).exit_code == 0;
+}
+
+// Every name under `root`, relative, with a mark for directories.
+std::set<std::string> Listing(const fs::path& root) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    names.insert(fs::relative(entry.path(), root).string() +
+                 (entry.is_directory() && !entry.is_symlink() ? "/" : ""));
+  }
+  return names;
+}
+
+// The units a clean run writes for the data set: converted once, in
+// process, in a directory of their own.
+struct ReferenceUnits {
+  std::string ixsat;
+  std::string elsat;
+};
+
+const ReferenceUnits& Reference() {
+  static const ReferenceUnits units = [] {
+    TempDir dir;
+    testing::WriteDataSet(dir.Path(), kModel, kRecordsPerFile);
+    PosixFileSystem files(dir.Path());
+    ConversionRun(kModel, {}, files);
+    return ReferenceUnits{ReadBytes(dir / "ixsat.pas"), ReadBytes(dir / "elsat.pas")};
+  }();
+  return units;
+}
+
+// A directory with the data set and earlier units, readable by all.
+class Scene {
+ public:
+  Scene() {
+    testing::WriteDataSet(dir_.Path(), kModel, kRecordsPerFile);
+    WriteBytes(dir_ / "ixsat.pas", kOldIxsat);
+    WriteBytes(dir_ / "elsat.pas", kOldElsat);
+    fs::permissions(dir_.Path(), fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+  }
+  const fs::path& Path() const { return dir_.Path(); }
+  fs::path operator/(const fs::path& relative) const { return dir_ / relative; }
+
+  // Hands the directory and everything in it to `nobody`.
+  void GiveToNobody() const {
+    ASSERT_EQ(::chown(Path().c_str(), kNobody, kNobody), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(Path())) {
+      ASSERT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0);
+    }
+  }
+
+ private:
+  TempDir dir_;
+};
+
+// How a row runs the companion: the argument vector around its own.
+using Wrap = std::function<std::vector<std::string>(std::vector<std::string>)>;
+
+std::vector<std::string> Plain(std::vector<std::string> convert) { return convert; }
+
+// Through sh, which first runs `setup` (redirections, ulimit) and then
+// executes the companion in its own place.
+Wrap Shell(const std::string& setup, const std::string& redirections = "") {
+  return [=](std::vector<std::string> convert) {
+    std::vector<std::string> argv = {"sh", "-c", setup + "; exec \"$@\" " + redirections, "sh"};
+    argv.insert(argv.end(), convert.begin(), convert.end());
+    return argv;
+  };
+}
+
+// Under strace with a fault injected (`-e inject=...`); core dumps off so
+// that SIGQUIT leaves no file.
+Wrap Strace(const std::string& injection) {
+  return [=](std::vector<std::string> convert) {
+    std::vector<std::string> argv = {"sh", "-c", "ulimit -c 0; exec \"$@\"", "sh",
+                                     "strace", "-f", "-qq", "-o", "/dev/null",
+                                     "-e", injection};
+    argv.insert(argv.end(), convert.begin(), convert.end());
+    return argv;
+  };
+}
+
+// As `nobody` when the tests run as root; as this user otherwise.
+std::vector<std::string> AsOrdinaryUser(std::vector<std::string> argv) {
+  if (!IsRoot()) return argv;
+  std::vector<std::string> wrapped = {"setpriv", "--reuid=65534", "--regid=65534",
+                                      "--clear-groups", "--"};
+  wrapped.insert(wrapped.end(), argv.begin(), argv.end());
+  return wrapped;
+}
+
+enum class Units { Earlier, New };
+
+struct HostileCase {
+  const char* name;
+  std::function<void(const Scene&)> arrange;
+  Wrap wrap;
+  std::vector<std::string> options;  // besides -C DIR
+  int exit_code;
+  std::string expected_stderr;
+  Units units;
+  bool ordinary_user = false;  // run as nobody (as root: via setpriv)
+  bool needs_strace = false;
+  // Further checks after the common ones.
+  std::function<void(const Scene&)> check = [](const Scene&) {};
+};
+
+void PrintTo(const HostileCase& row, std::ostream* out) { *out << row.name; }
+
+std::string Failure(const std::string& text) { return "tavrune-convert: " + text + "\n"; }
+
+Wrap KillAt(const std::string& signal) {
+  // The 60th openat comes while the coefficient files are being read.
+  return Strace("inject=openat:signal=" + signal + ":when=60");
+}
+
+void Noop(const Scene&) {}
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0);
+  return status.st_mode & 07777;
+}
+
+ino_t InodeOf(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0);
+  return status.st_ino;
+}
+
+const std::vector<HostileCase>& Cases() {
+  static const std::vector<HostileCase> cases = {
+      {"StdoutAndStderrClosed", Noop, Shell("true", ">&- 2>&-"), {}, 0, "", Units::New},
+      {"AllStandardDescriptorsClosed", Noop, Shell("true", "<&- >&- 2>&-"), {}, 0, "",
+       Units::New},
+      {"CoefficientFileIsAFifoWithAWriter",
+       [](const Scene& scene) {
+         const fs::path fifo = scene / "higprec/jupiter.2003";
+         fs::remove(fifo);
+         ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+       },
+       Plain, {"--quiet"}, 1, Failure("higprec/jupiter.2003: I/O error 1."), Units::Earlier},
+      {"CoefficientFileIsADevice",
+       [](const Scene& scene) {
+         fs::remove(scene / "higprec/mars.1996");
+         fs::create_symlink("/dev/zero", scene / "higprec/mars.1996");
+       },
+       Plain, {"--quiet"}, 1, Failure("higprec/mars.1996: I/O error 1."), Units::Earlier},
+      {"InterruptedBySigint", Noop, KillAt("SIGINT"), {"--quiet"}, 128 + SIGINT, "",
+       Units::Earlier, false, true},
+      {"TerminatedBySigterm", Noop, KillAt("SIGTERM"), {"--quiet"}, 128 + SIGTERM, "",
+       Units::Earlier, false, true},
+      {"HungUpBySighup", Noop, KillAt("SIGHUP"), {"--quiet"}, 128 + SIGHUP, "", Units::Earlier,
+       false, true},
+      {"QuitBySigquit", Noop, KillAt("SIGQUIT"), {"--quiet"}, 128 + SIGQUIT, "", Units::Earlier,
+       false, true},
+      // 100 blocks of 512 bytes: more than ixsat.pas, less than elsat.pas.
+      {"FileSizeLimit", Noop, Shell("ulimit -f 100"), {"--quiet"}, 1,
+       Failure("elsat.pas: I/O error 112."), Units::Earlier},
+      {"ElsatOwnedByAnotherUser",
+       [](const Scene& scene) {
+         scene.GiveToNobody();
+         ASSERT_EQ(::chown((scene / "elsat.pas").c_str(), 0, 0), 0);
+       },
+       Plain, {}, 1, Failure("elsat.pas: File access denied."), Units::Earlier, true},
+      {"IxsatOwnedByAnotherUser",
+       [](const Scene& scene) {
+         scene.GiveToNobody();
+         ASSERT_EQ(::chown((scene / "ixsat.pas").c_str(), 0, 0), 0);
+       },
+       Plain, {}, 1, Failure("ixsat.pas: File access denied."), Units::Earlier, true},
+      {"EarlierUnitsWithMode0640",
+       [](const Scene& scene) {
+         fs::permissions(scene / "ixsat.pas", fs::perms(0640));
+         fs::permissions(scene / "elsat.pas", fs::perms(0640));
+       },
+       Plain, {"--quiet"}, 0, "", Units::New, false, false,
+       [](const Scene& scene) {
+         EXPECT_EQ(ModeOf(scene / "ixsat.pas"), 0640U);
+         EXPECT_EQ(ModeOf(scene / "elsat.pas"), 0640U);
+       }},
+      {"HardLinksRefused", Noop, Strace("inject=link,linkat:error=EPERM"), {"--quiet"}, 0, "",
+       Units::New, false, true},
+      {"DirectoryTakesNoNewFiles",
+       [](const Scene& scene) {
+         scene.GiveToNobody();
+         ASSERT_EQ(::chown(scene.Path().c_str(), 0, 0), 0);
+       },
+       Plain, {"--quiet"}, 0, "", Units::New, true, false,
+       [](const Scene& scene) {
+         EXPECT_EQ(ModeOf(scene / "ixsat.pas"), 0644U);  // the same files, written over
+       }},
+      {"LinkOfAnotherOwnerInASharedStickyDirectory",
+       [](const Scene& scene) {
+         WriteBytes(scene / "target.pas", "left alone");
+         fs::remove(scene / "ixsat.pas");
+         fs::create_symlink("target.pas", scene / "ixsat.pas");
+         ASSERT_EQ(::lchown((scene / "ixsat.pas").c_str(), kNobody, kNobody), 0);
+         fs::permissions(scene.Path(), fs::perms(01777));
+       },
+       Plain, {"--quiet"}, 1, Failure("ixsat.pas: File access denied."), Units::Earlier, false,
+       false, [](const Scene& scene) {
+         EXPECT_EQ(ReadBytes(scene / "target.pas"), "left alone");
+       }},
+  };
+  return cases;
+}
+
+class HostileEnvironment : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileEnvironment, EndsRightWithEverythingInPlace) {
+  const HostileCase& row = GetParam();
+  if (row.needs_strace && !HaveProgram("strace")) GTEST_SKIP() << "strace is not installed";
+  const bool arranges_owners = row.ordinary_user || std::string(row.name).find("Another") !=
+                                                        std::string::npos;
+  if (arranges_owners && !IsRoot()) GTEST_SKIP() << "files of another owner need root to make";
+  const ReferenceUnits& reference = Reference();
+  Scene scene;
+  row.arrange(scene);
+  const bool ixsat_is_link = fs::is_symlink(scene / "ixsat.pas");
+  const std::string earlier_ixsat = ixsat_is_link ? "" : ReadBytes(scene / "ixsat.pas");
+  const ino_t elsat_inode = InodeOf(scene / "elsat.pas");
+  const std::set<std::string> before = Listing(scene.Path());
+
+  std::vector<std::string> convert = {KELDO_CONVERT_BINARY, "--high", "-C",
+                                      scene.Path().string()};
+  convert.insert(convert.end(), row.options.begin(), row.options.end());
+  std::vector<std::string> argv = row.wrap(convert);
+  if (row.ordinary_user) argv = AsOrdinaryUser(argv);
+  const ProcessResult result = testing::RunProcess(argv);
+
+  EXPECT_EQ(result.exit_code, row.exit_code) << result.err;
+  EXPECT_EQ(result.err, row.expected_stderr);
+  EXPECT_EQ(result.out, "");
+  if (row.units == Units::Earlier) {
+    if (!ixsat_is_link) {
+      EXPECT_EQ(ReadBytes(scene / "ixsat.pas"), earlier_ixsat);
+    }
+    EXPECT_EQ(ReadBytes(scene / "elsat.pas"), kOldElsat);
+    EXPECT_EQ(InodeOf(scene / "elsat.pas"), elsat_inode);
+  } else {
+    EXPECT_EQ(ReadBytes(scene / "ixsat.pas"), reference.ixsat);
+    EXPECT_EQ(ReadBytes(scene / "elsat.pas"), reference.elsat);
+  }
+  EXPECT_EQ(Listing(scene.Path()), before) << "a file was left behind or lost";
+  row.check(scene);
+}
+
+template <typename Row>
+std::string RowName(const ::testing::TestParamInfo<Row>& row) {
+  return row.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HostileEnvironment, ::testing::ValuesIn(Cases()),
+                         RowName<HostileCase>);
+
+// ---------------------------------------------------------------------------
+// A run killed (SIGKILL, as by power loss) at a step of the replacement
+// leaves hidden names that the next run reads: it completes or undoes the
+// replacement, so the pair comes from one run, and removes the rest. The
+// next run here recovers and then fails at once (its data set is gone), so
+// what it leaves is exactly what recovery made.
+
+struct KillCase {
+  const char* name;
+  std::string injection;
+  Units units_after_recovery;
+};
+
+void PrintTo(const KillCase& row, std::ostream* out) { *out << row.name; }
+
+class KilledRun : public ::testing::TestWithParam<KillCase> {};
+
+TEST_P(KilledRun, IsCompletedOrUndoneByTheNextRun) {
+  if (!HaveProgram("strace")) GTEST_SKIP() << "strace is not installed";
+  const KillCase& row = GetParam();
+  const ReferenceUnits& reference = Reference();
+  Scene scene;
+  const std::set<std::string> before = Listing(scene.Path());
+  const std::vector<std::string> convert = {KELDO_CONVERT_BINARY, "--high", "--quiet", "-C",
+                                            scene.Path().string()};
+
+  const ProcessResult killed = testing::RunProcess(Strace(row.injection)(convert));
+  ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.err;
+  EXPECT_NE(Listing(scene.Path()), before) << "the kill came too late to leave anything";
+
+  fs::rename(scene / "higprec", scene / "set-away");
+  const ProcessResult next = testing::RunProcess(convert);
+  fs::rename(scene / "set-away", scene / "higprec");
+  EXPECT_EQ(next.exit_code, 1);
+  EXPECT_EQ(next.err, Failure("higprec/mars.1995: Invalid filename."));
+
+  EXPECT_EQ(Listing(scene.Path()), before);
+  if (row.units_after_recovery == Units::Earlier) {
+    EXPECT_EQ(ReadBytes(scene / "ixsat.pas"), kOldIxsat);
+    EXPECT_EQ(ReadBytes(scene / "elsat.pas"), kOldElsat);
+  } else {
+    EXPECT_EQ(ReadBytes(scene / "ixsat.pas"), reference.ixsat);
+    EXPECT_EQ(ReadBytes(scene / "elsat.pas"), reference.elsat);
+  }
+}
+
+// The renames of a run: the two temporaries made ready, then ixsat.pas and
+// elsat.pas put in place. A kill at a call's entry comes before it is made.
+INSTANTIATE_TEST_SUITE_P(
+    Steps, KilledRun,
+    ::testing::Values(
+        KillCase{"WhileWriting", "inject=write:signal=SIGKILL:when=3", Units::Earlier},
+        KillCase{"BeforeTheFirstReadyName", "inject=renameat:signal=SIGKILL:when=1",
+                 Units::Earlier},
+        KillCase{"BetweenTheReadyNames", "inject=renameat:signal=SIGKILL:when=2",
+                 Units::Earlier},
+        KillCase{"AtTheBackup", "inject=linkat:signal=SIGKILL:when=1", Units::Earlier},
+        KillCase{"BeforeIxsatIsPlaced", "inject=renameat:signal=SIGKILL:when=3",
+                 Units::Earlier},
+        KillCase{"BetweenTheTwoUnits", "inject=renameat:signal=SIGKILL:when=4", Units::New},
+        KillCase{"BeforeTheBackupIsRemoved", "inject=unlinkat:signal=SIGKILL:when=1",
+                 Units::New}),
+    RowName<KillCase>);
+
+// ---------------------------------------------------------------------------
+// Two runs in one directory: the second waits for the first, says so once,
+// and the pair on disk is the second run's, both units. The first run is
+// held at its first rename by strace, after it has taken the lock.
+
+TEST(OverlappingRuns, TheSecondWaitsAndThePairComesFromOneRun) {
+  if (!HaveProgram("strace")) GTEST_SKIP() << "strace is not installed";
+  Scene scene;
+  testing::WriteDataSet(scene.Path(), PrecisionModel::Low, 1);
+  const std::string dir = scene.Path().string();
+
+  auto first = std::async(std::launch::async, [&] {
+    return testing::RunProcess(Strace("inject=renameat:delay_enter=3000000:when=1")(
+        {KELDO_CONVERT_BINARY, "--high", "--quiet", "-C", dir}));
+  });
+  // The first run holds the lock once its temporaries exist.
+  bool first_holds_lock = false;
+  for (int attempt = 0; attempt < 2000 && !first_holds_lock; ++attempt) {
+    for (const auto& entry : fs::directory_iterator(scene.Path())) {
+      if (entry.path().filename().string().ends_with(".tmp")) first_holds_lock = true;
+    }
+    if (!first_holds_lock) ::usleep(5000);
+  }
+  ASSERT_TRUE(first_holds_lock);
+  const ProcessResult second =
+      testing::RunProcess({KELDO_CONVERT_BINARY, "--low", "-C", dir});
+  const ProcessResult first_result = first.get();
+
+  EXPECT_EQ(first_result.exit_code, 0) << first_result.err;
+  EXPECT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_TRUE(second.err.starts_with(Failure("waiting for another conversion in " + dir)))
+      << second.err;
+  // The pair is the Low run's, both of it.
+  EXPECT_NE(ReadBytes(scene / "ixsat.pas").find("ixelem : array[1..4,1..24]"),
+            std::string::npos);
+  EXPECT_NE(ReadBytes(scene / "elsat.pas").find("elem : array[1..6456]"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// A unit that is a symbolic link stays one; the file it names is replaced.
+
+TEST(LinkedUnits, StayLinksAndTheirTargetsGetTheNewUnits) {
+  const ReferenceUnits& reference = Reference();
+  Scene scene;
+  fs::create_directory(scene / "pascal");
+  WriteBytes(scene / "pascal/ixsat.pas", kOldIxsat);
+  fs::remove(scene / "ixsat.pas");
+  fs::create_symlink("pascal/ixsat.pas", scene / "ixsat.pas");
+  const std::set<std::string> before = Listing(scene.Path());
+  const ProcessResult result = testing::RunProcess(
+      {KELDO_CONVERT_BINARY, "--high", "--quiet", "-C", scene.Path().string()});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_TRUE(fs::is_symlink(scene / "ixsat.pas"));
+  EXPECT_EQ(ReadBytes(scene / "pascal/ixsat.pas"), reference.ixsat);
+  EXPECT_EQ(ReadBytes(scene / "elsat.pas"), reference.elsat);
+  EXPECT_EQ(Listing(scene.Path()), before);
+}
+
+}  // namespace
+}  // namespace keldo
