@@ -27,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ProcessResult;
+using testing::Listing;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -42,15 +43,6 @@ ProcessResult Convert(std::vector<std::string> arguments, const fs::path& workin
   return testing::RunProcess(arguments, working_directory);
 }
 
-// Every path under `root`, relative, with a mark for directories.
-std::set<std::string> Listing(const fs::path& root) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    names.insert(fs::relative(entry.path(), root).string() +
-                 (entry.is_directory() && !entry.is_symlink() ? "/" : ""));
-  }
-  return names;
-}
 
 // Offsets of the fields inside an element record.
 std::size_t T0() { return 20; }
@@ -116,14 +108,17 @@ class BadInputTest : public ConvertCommand, public ::testing::WithParamInterface
 
 TEST_P(BadInputTest, FailsWithItsMessageAndKeepsTheEarlierUnits) {
   const BadInput& row = GetParam();
-  if (row.needs_unprivileged && ::geteuid() == 0) {
-    GTEST_SKIP() << "running as root, which permission bits do not stop from reading; "
-                    "the rows with a directory and a dangling link stand for unreadable files";
-  }
   row.damage(dir_ / "lowprec");
   const std::set<std::string> before = Listing(dir_.Path());
 
-  const ProcessResult result = Convert({"--quiet", "-C", Root()});
+  std::vector<std::string> argv = {KELDO_CONVERT_BINARY, "--quiet", "-C", Root()};
+  if (row.needs_unprivileged && ::geteuid() == 0) {
+    // Permission bits do not stop root: the row runs as nobody.
+    fs::permissions(dir_.Path(), fs::perms(0755));
+    ASSERT_TRUE(testing::GiveToNobody(dir_.Path()));
+    argv = testing::AsOrdinaryUser(argv);
+  }
+  const ProcessResult result = testing::RunProcess(argv);
 
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.err, row.expected_stderr);

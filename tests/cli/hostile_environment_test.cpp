@@ -32,13 +32,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ProcessResult;
+using testing::Listing;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 
 constexpr PrecisionModel kModel = PrecisionModel::High;
 constexpr int kRecordsPerFile = 3;
-constexpr unsigned kNobody = 65534;
+using testing::kNobody;
 const std::string kOldIxsat = "unit ixsat; { from an earlier run }\r\n";
 const std::string kOldElsat = "unit elsat; { from an earlier run }\r\n";
 
@@ -48,15 +49,6 @@ bool HaveProgram(const std::string& name) {
   return testing::RunProcess({"sh", "-c", "command -v " + name}).exit_code == 0;
 }
 
-// Every name under `root`, relative, with a mark for directories.
-std::set<std::string> Listing(const fs::path& root) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    names.insert(fs::relative(entry.path(), root).string() +
-                 (entry.is_directory() && !entry.is_symlink() ? "/" : ""));
-  }
-  return names;
-}
 
 // The units a clean run writes for the data set: converted once, in
 // process, in a directory of their own.
@@ -90,13 +82,7 @@ class Scene {
   const fs::path& Path() const { return dir_.Path(); }
   fs::path operator/(const fs::path& relative) const { return dir_ / relative; }
 
-  // Hands the directory and everything in it to `nobody`.
-  void GiveToNobody() const {
-    ASSERT_EQ(::chown(Path().c_str(), kNobody, kNobody), 0);
-    for (const auto& entry : fs::recursive_directory_iterator(Path())) {
-      ASSERT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0);
-    }
-  }
+  void GiveToNobody() const { ASSERT_TRUE(testing::GiveToNobody(Path())); }
 
  private:
   TempDir dir_;
@@ -127,15 +113,6 @@ Wrap Strace(const std::string& injection) {
     argv.insert(argv.end(), convert.begin(), convert.end());
     return argv;
   };
-}
-
-// As `nobody` when the tests run as root; as this user otherwise.
-std::vector<std::string> AsOrdinaryUser(std::vector<std::string> argv) {
-  if (!IsRoot()) return argv;
-  std::vector<std::string> wrapped = {"setpriv", "--reuid=65534", "--regid=65534",
-                                      "--clear-groups", "--"};
-  wrapped.insert(wrapped.end(), argv.begin(), argv.end());
-  return wrapped;
 }
 
 enum class Units { Earlier, New };
@@ -275,7 +252,7 @@ TEST_P(HostileEnvironment, EndsRightWithEverythingInPlace) {
                                       scene.Path().string()};
   convert.insert(convert.end(), row.options.begin(), row.options.end());
   std::vector<std::string> argv = row.wrap(convert);
-  if (row.ordinary_user) argv = AsOrdinaryUser(argv);
+  if (row.ordinary_user) argv = testing::AsOrdinaryUser(argv);
   const ProcessResult result = testing::RunProcess(argv);
 
   EXPECT_EQ(result.exit_code, row.exit_code) << result.err;

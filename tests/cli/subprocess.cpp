@@ -142,4 +142,21 @@ int RunWithAbandonedStderr(const std::vector<std::string>& argv) {
   return WaitForExit(Spawn(argv, actions));
 }
 
+std::vector<std::string> AsOrdinaryUser(std::vector<std::string> argv) {
+  if (::geteuid() != 0) return argv;
+  std::vector<std::string> wrapped = {"setpriv", "--reuid=" + std::to_string(kNobody),
+                                      "--regid=" + std::to_string(kNobody), "--clear-groups",
+                                      "--"};
+  wrapped.insert(wrapped.end(), argv.begin(), argv.end());
+  return wrapped;
+}
+
+bool GiveToNobody(const std::filesystem::path& root) {
+  if (::lchown(root.c_str(), kNobody, kNobody) != 0) return false;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (::lchown(entry.path().c_str(), kNobody, kNobody) != 0) return false;
+  }
+  return true;
+}
+
 }  // namespace keldo::testing

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -39,5 +40,16 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// Every name under `root`, relative, with a "/" after directories: shows a
+// file left behind or lost.
+inline std::set<std::string> Listing(const std::filesystem::path& root) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    names.insert(std::filesystem::relative(entry.path(), root).string() +
+                 (entry.is_directory() && !entry.is_symlink() ? "/" : ""));
+  }
+  return names;
+}
 
 }  // namespace keldo::testing
