@@ -510,8 +510,10 @@ void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
 
 void PosixFileSystem::MakeBackup(const std::string& path, const std::string& backup) {
   // Flags 0: a symbolic link gets a second name itself, not its target.
+  // A backup is not registered for removal by a signal: it exists only
+  // while interruptions are deferred, or after a failed undo, when the
+  // next run's recovery needs it.
   if (ActivePosixCalls().linkat(root_fd_, path.c_str(), root_fd_, backup.c_str(), 0) == 0) {
-    Register(backup);
     return;
   }
   const int error = errno;
@@ -529,6 +531,7 @@ void PosixFileSystem::CopyFile(const std::string& path, const std::string& copy)
   }
   target->Close();
   source->Close();
+  Unregister(copy);
   created.Keep();
 }
 

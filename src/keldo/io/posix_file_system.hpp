@@ -8,9 +8,10 @@
 // through a 64 KiB buffer of their own. Files must not outlive the file
 // system.
 //
-// Every name it creates (CreateExclusive, MakeBackup) is registered with
-// the interruption handler (interruption.hpp) until it is renamed away or
-// removed, so a signal that ends the process removes it.
+// Every file it creates with CreateExclusive is registered with the
+// interruption handler (interruption.hpp) until it is renamed away or
+// removed, so a signal that ends the process removes it. Backups are not:
+// a run makes them only while interruptions are deferred.
 //
 // Scratch files live in $TMPDIR (when it is an absolute path) or /tmp.
 //

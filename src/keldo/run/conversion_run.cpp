@@ -27,6 +27,7 @@ void ConversionRun(PrecisionModel model, const StatusOperations& status,
 
   // Both units are claimed before any input is opened, so a unit that may
   // not be replaced fails the run before its first status text.
+  const std::string complete_text = "Processing Complete...";
   UnitPair units(files, "ixsat.pas", "elsat.pas", status.waiting_for_other_run);
   PendingUnit& ixsat = units.First();
   PendingUnit& elsat = units.Second();
@@ -88,7 +89,9 @@ void ConversionRun(PrecisionModel model, const StatusOperations& status,
   elsat.Write(line);
   units.Replace();
 
-  ShowStatus(status, "Processing Complete...", /*repaint=*/false);
+  // Made before the run, so that no allocation can fail once the pair is
+  // in place and make a complete run look failed.
+  ShowStatus(status, complete_text, /*repaint=*/false);
 }
 
 void ConversionRun(PrecisionModel model, const StatusOperations& status) {

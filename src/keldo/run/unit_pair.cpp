@@ -22,8 +22,13 @@ void BestEffort(Operation operation) noexcept {
 
 }  // namespace
 
-PendingUnit::PendingUnit(FileSystem& files, std::string unit_path, std::string target)
-    : files_(files), unit_path_(std::move(unit_path)), target_(std::move(target)) {}
+PendingUnit::PendingUnit(FileSystem& files, std::string unit_path, std::string target,
+                         std::uint64_t run_id)
+    : files_(files),
+      unit_path_(std::move(unit_path)),
+      target_(std::move(target)),
+      temporary_path_(HiddenUnitName(target_, run_id, HiddenStage::Temporary)),
+      ready_path_(HiddenUnitName(target_, run_id, HiddenStage::Ready)) {}
 
 void PendingUnit::Write(std::string_view bytes) {
   AtLocation(unit_path_, [&] { output_->Write(bytes); });
@@ -53,8 +58,9 @@ UnitPair::UnitPair(FileSystem& files, const std::string& first_path,
 
   RecoverUnitPair(files_, first_target, second_target);
 
-  first_.reset(new PendingUnit(files_, first_path, std::move(first_target)));
-  second_.reset(new PendingUnit(files_, second_path, std::move(second_target)));
+  first_.reset(new PendingUnit(files_, first_path, std::move(first_target), run_id_));
+  second_.reset(new PendingUnit(files_, second_path, std::move(second_target), run_id_));
+  backup_path_ = HiddenUnitName(first_->target_, run_id_, HiddenStage::Backup);
   // Both checks come before either temporary, so a unit that may not be
   // replaced fails the run before anything is created.
   for (PendingUnit* unit : {first_.get(), second_.get()}) {
@@ -81,10 +87,10 @@ UnitPair::UnitPair(FileSystem& files, const std::string& first_path,
 
 void UnitPair::CreateTemporaries() {
   for (PendingUnit* unit : {first_.get(), second_.get()}) {
-    const std::string temporary = HiddenUnitName(unit->target_, run_id_, HiddenStage::Temporary);
-    unit->output_ = AtLocation(unit->unit_path_,
-                               [&] { return files_.CreateExclusive(temporary, unit->target_); });
-    unit->hidden_path_ = temporary;
+    unit->output_ = AtLocation(unit->unit_path_, [&] {
+      return files_.CreateExclusive(unit->temporary_path_, unit->target_);
+    });
+    unit->stage_ = PendingUnit::Stage::Temporary;
   }
 }
 
@@ -96,11 +102,13 @@ void UnitPair::RemoveHiddenNames() noexcept {
   for (PendingUnit* unit : {first_.get(), second_.get()}) {
     if (unit == nullptr) continue;
     unit->output_.reset();
-    if (!unit->hidden_path_.empty()) BestEffort([&] { files_.Remove(unit->hidden_path_); });
-    unit->hidden_path_.clear();
+    if (unit->stage_ != PendingUnit::Stage::None) {
+      BestEffort([&] { files_.Remove(unit->HiddenPath()); });
+    }
+    unit->stage_ = PendingUnit::Stage::None;
   }
-  if (backup_) BestEffort([&] { files_.Remove(*backup_); });
-  backup_.reset();
+  if (has_backup_) BestEffort([&] { files_.Remove(backup_path_); });
+  has_backup_ = false;
 }
 
 void UnitPair::Replace() {
@@ -119,15 +127,13 @@ void UnitPair::Replace() {
     return;
   }
   for (PendingUnit* unit : {&first, &second}) {
-    const std::string ready = HiddenUnitName(unit->target_, run_id_, HiddenStage::Ready);
-    AtLocation(unit->unit_path_, [&] { files_.Rename(unit->hidden_path_, ready); });
-    unit->hidden_path_ = ready;
+    AtLocation(unit->unit_path_, [&] { files_.Rename(unit->temporary_path_, unit->ready_path_); });
+    unit->stage_ = PendingUnit::Stage::Ready;
   }
 
-  const std::string backup = HiddenUnitName(first.target_, run_id_, HiddenStage::Backup);
   try {
-    files_.MakeBackup(first.target_, backup);
-    backup_ = backup;
+    files_.MakeBackup(first.target_, backup_path_);
+    has_backup_ = true;
   } catch (EInOutError& failure) {
     // No earlier first unit: nothing to keep.
     if (failure.ErrorCode() != io_error::kFileNotFound) {
@@ -136,25 +142,26 @@ void UnitPair::Replace() {
     }
   }
 
-  AtLocation(first.unit_path_, [&] { files_.Rename(first.hidden_path_, first.target_); });
-  first.hidden_path_.clear();
+  AtLocation(first.unit_path_, [&] { files_.Rename(first.ready_path_, first.target_); });
+  first.stage_ = PendingUnit::Stage::None;
   committed_ = true;
   try {
-    AtLocation(second.unit_path_, [&] { files_.Rename(second.hidden_path_, second.target_); });
-  } catch (const Exception&) {
+    AtLocation(second.unit_path_, [&] { files_.Rename(second.ready_path_, second.target_); });
+  } catch (...) {
     UndoFirstPlacement();
     throw;
   }
-  second.hidden_path_.clear();
+  second.stage_ = PendingUnit::Stage::None;
 
-  const std::string first_directory = DirectoryOf(first.target_);
-  const std::string second_directory = DirectoryOf(second.target_);
-  BestEffort([&] { files_.SyncDirectory(first_directory); });
-  if (second_directory != first_directory) {
-    BestEffort([&] { files_.SyncDirectory(second_directory); });
-  }
-  if (backup_) BestEffort([&] { files_.Remove(*backup_); });
-  backup_.reset();
+  // The pair is in place: nothing from here on may fail the run.
+  BestEffort([&] {
+    const std::string first_directory = DirectoryOf(first.target_);
+    const std::string second_directory = DirectoryOf(second.target_);
+    files_.SyncDirectory(first_directory);
+    if (second_directory != first_directory) files_.SyncDirectory(second_directory);
+  });
+  if (has_backup_) BestEffort([&] { files_.Remove(backup_path_); });
+  has_backup_ = false;
 }
 
 void UnitPair::WriteInPlace() {
@@ -171,17 +178,16 @@ void UnitPair::WriteInPlace() {
 
 void UnitPair::UndoFirstPlacement() noexcept {
   PendingUnit& first = *first_;
-  const std::string ready = HiddenUnitName(first.target_, run_id_, HiddenStage::Ready);
   try {
-    files_.Rename(first.target_, ready);
+    files_.Rename(first.target_, first.ready_path_);
   } catch (...) {
     return;  // still committed: the names stay for recovery
   }
-  first.hidden_path_ = ready;
-  if (backup_) {
+  first.stage_ = PendingUnit::Stage::Ready;
+  if (has_backup_) {
     try {
-      files_.Rename(*backup_, first.target_);
-      backup_.reset();
+      files_.Rename(backup_path_, first.target_);
+      has_backup_ = false;
     } catch (...) {
       // The earlier unit lives on under its backup name, which recovery
       // puts back (both ready names say the pair was never placed).

@@ -67,14 +67,26 @@ class PendingUnit {
  private:
   friend class UnitPair;
 
-  PendingUnit(FileSystem& files, std::string unit_path, std::string target);
+  // Which of its hidden names the unit has on disk now.
+  enum class Stage { None, Temporary, Ready };
+
+  PendingUnit(FileSystem& files, std::string unit_path, std::string target,
+              std::uint64_t run_id);
+  // The hidden name of the current stage.
+  const std::string& HiddenPath() const noexcept {
+    return stage_ == Stage::Ready ? ready_path_ : temporary_path_;
+  }
 
   FileSystem& files_;
   std::string unit_path_;
   std::string target_;  // the file replaced: the unit, or what its link names
+  // Made when the unit is claimed, so that replacing and undoing allocate
+  // nothing.
+  std::string temporary_path_;
+  std::string ready_path_;
   std::unique_ptr<OutputFile> output_;
   ScratchFile* scratch_ = nullptr;  // output_, when the unit is written in place
-  std::string hidden_path_;  // its temporary or ready name; empty once gone
+  Stage stage_ = Stage::None;
 };
 
 class UnitPair {
@@ -107,7 +119,8 @@ class UnitPair {
   std::vector<std::unique_ptr<DirectoryLock>> locks_;
   std::unique_ptr<PendingUnit> first_;
   std::unique_ptr<PendingUnit> second_;
-  std::optional<std::string> backup_;
+  std::string backup_path_;  // the first unit's backup name, made at claim time
+  bool has_backup_ = false;  // the backup exists on disk
   bool committed_ = false;  // step e done: the names now belong to recovery
 };
 
