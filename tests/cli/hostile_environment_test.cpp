@@ -104,10 +104,14 @@ Wrap Shell(const std::string& setup, const std::string& redirections = "") {
 }
 
 // Under strace with a fault injected (`-e inject=...`); core dumps off so
-// that SIGQUIT leaves no file.
+// that SIGQUIT leaves no file, and no leak check in sanitizer builds (it
+// cannot work under ptrace).
 Wrap Strace(const std::string& injection) {
   return [=](std::vector<std::string> convert) {
-    std::vector<std::string> argv = {"sh", "-c", "ulimit -c 0; exec \"$@\"", "sh",
+    std::vector<std::string> argv = {"sh", "-c",
+                                     "ulimit -c 0; ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" "
+                                     "exec \"$@\"",
+                                     "sh",
                                      "strace", "-f", "-qq", "-o", "/dev/null",
                                      "-e", injection};
     argv.insert(argv.end(), convert.begin(), convert.end());
@@ -331,7 +335,8 @@ TEST_P(KilledRun, IsCompletedOrUndoneByTheNextRun) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, KilledRun,
     ::testing::Values(
-        KillCase{"WhileWriting", "inject=write:signal=SIGKILL:when=3", Units::Earlier},
+        KillCase{"BeforeTheTemporariesAreOnDisk", "inject=fdatasync:signal=SIGKILL:when=1",
+                 Units::Earlier},
         KillCase{"BeforeTheFirstReadyName", "inject=renameat:signal=SIGKILL:when=1",
                  Units::Earlier},
         KillCase{"BetweenTheReadyNames", "inject=renameat:signal=SIGKILL:when=2",
