@@ -6,7 +6,7 @@
 
 #if !defined(_WIN32)
 #include <fcntl.h>
-#include <signal.h>
+#include <csignal>
 #include <unistd.h>
 #endif
 
@@ -47,7 +47,7 @@ void EndBySignal(int signal_number) noexcept {
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   ::sigaction(signal_number, &action, nullptr);
-  ::raise(signal_number);
+  static_cast<void>(::raise(signal_number));
   // Inside the handler the signal stays blocked until it returns; then the
   // default action ends the process. From normal code it ends it at once.
   sigset_t unblock;

@@ -521,9 +521,9 @@ void PosixFileSystem::MakeBackup(const std::string& path, const std::string& bac
   CopyFile(path, backup);
 }
 
-void PosixFileSystem::CopyFile(const std::string& path, const std::string& copy) {
-  std::unique_ptr<InputFile> source = OpenForReading(path);
-  std::unique_ptr<OutputFile> target = CreateExclusive(copy, path);
+void PosixFileSystem::CopyFile(const std::string& original, const std::string& copy) {
+  std::unique_ptr<InputFile> source = OpenForReading(original);
+  std::unique_ptr<OutputFile> target = CreateExclusive(copy, original);
   CreatedName created(root_fd_, copy);
   std::string block(kInputBufferBytes, '\0');
   while (const std::size_t got = source->Read(block)) {

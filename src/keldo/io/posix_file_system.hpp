@@ -61,7 +61,7 @@ class PosixFileSystem final : public FileSystem {
   void Register(const std::string& path);
   void Unregister(const std::string& path) noexcept;
   int FindRootRegistration() const noexcept;
-  void CopyFile(const std::string& path, const std::string& copy);
+  void CopyFile(const std::string& original, const std::string& copy);
 
   int root_fd_;
   std::unique_ptr<char[]> shared_block_;

@@ -51,9 +51,11 @@ UnitPair::UnitPair(FileSystem& files, const std::string& first_path,
     if (!waited && on_wait) on_wait();
     waited = true;
   };
-  for (const auto& [directory, unit] : directories) {
+  for (const auto& entry : directories) {
+    const std::string& directory = entry.first;
     if (!locks_.empty() && directory == directories[0].first) break;
-    locks_.push_back(AtLocation(*unit, [&] { return files_.LockDirectory(directory, wait_once); }));
+    locks_.push_back(
+        AtLocation(*entry.second, [&] { return files_.LockDirectory(directory, wait_once); }));
   }
 
   RecoverUnitPair(files_, first_target, second_target);
