@@ -1,23 +1,20 @@
 #include "keldo/coefficients/coefficient_file.hpp"
 
-#include <algorithm>
 #include <span>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
 
 #include "keldo/coefficients/extract_words.hpp"
-#include "keldo/coefficients/quick_number_check.hpp"
 #include "keldo/errors.hpp"
 #include "keldo/number/integer_text.hpp"
 #include "keldo/number/parse_real.hpp"
+#include "keldo/number/quick_number_check.hpp"
 
 namespace keldo {
 
 namespace {
 
-constexpr std::size_t kT0Offset = 20;
-constexpr std::size_t kFirstCoefficientOffset = 29;
 constexpr char kPoint = '.';
 // Magnitudes below 10^38 fit a single, below 10^308 a double.
 constexpr int kSinglePowerBound = 38;
@@ -49,13 +46,22 @@ void RejectNul(std::string_view field) {
   }
 }
 
-// Replaces the first "D" by "E" and checks the text as a single. A text
-// the quick check vouches for holds no NUL.
-void CheckCoefficient(CoefficientText& field) {
+// Replaces the first "D" by "E" and checks the text as a single. The quick
+// check finds a "D" that stands as the exponent letter in the same pass; a
+// field it vouches for holds no other "D" and no NUL.
+void CheckCoefficient(CoefficientText& field, ElementCheck check) {
   const std::string_view text = TextOf(field);
+  std::size_t letter = std::string_view::npos;
+  if (check == ElementCheck::kQuick && SurelyPassesWithD(text, kSinglePowerBound, letter)) {
+    if (letter != std::string_view::npos) {
+      // Without a branch on the letter: "E" and "D" alternate at random.
+      char& c = field[letter];
+      c = c == 'D' ? 'E' : c;
+    }
+    return;
+  }
   const std::size_t d = text.find('D');
   if (d != std::string_view::npos) field[d] = 'E';
-  if (SurelyPasses(text, kSinglePowerBound)) return;
   RejectNul(text);
   CheckSingle(ParseReal(text, kPoint));
 }
@@ -66,9 +72,14 @@ CoefficientFile::CoefficientFile(std::unique_ptr<InputFile> input, std::string p
     : input_(std::move(input)), path_(std::move(path)) {}
 
 void CoefficientFile::ReadRecord() {
-  if (input_->Read(std::span<char>(record_)) != RecordSize) {
+  if (input_->Read(std::span<char>(reinterpret_cast<char*>(&record_), RecordSize)) !=
+      RecordSize) {
     throw EInOutError(io_error::kReadBeyondEnd);
   }
+}
+
+std::string_view CoefficientFile::RecordText() const noexcept {
+  return std::string_view(reinterpret_cast<const char*>(&record_), RecordSize);
 }
 
 CoefficientFile OpenCoefficientFile(FileSystem& files, const std::string& path) {
@@ -83,7 +94,7 @@ CoefficientHeader ReadCoefficientHeader(CoefficientFile& file, int satellite_cou
   std::string field;
   try {
     file.ReadRecord();
-    const std::string_view text(file.record_.data(), RecordSize);
+    const std::string_view text = file.RecordText();
     const auto k = static_cast<std::size_t>(satellite_count);
     auto word = [&](std::size_t m) { return ExtractWords(text, "", static_cast<int>(m), 1); };
     auto real = [&](std::size_t m) { return ToCheckedDouble(ParseReal(word(m), kPoint)); };
@@ -112,29 +123,23 @@ CoefficientHeader ReadCoefficientHeader(CoefficientFile& file, int satellite_cou
   }
 }
 
-ElementRecord ReadElementRecord(CoefficientFile& file) {
+const ElementRecord& ReadElementRecord(CoefficientFile& file, ElementCheck check) {
   const int number = ++file.element_records_read_;
   // The field being checked, named in the location only when it fails.
   const char* group_name = nullptr;
   std::size_t index = 0;
   try {
     file.ReadRecord();
-    ElementRecord element;
-    const char* bytes = file.record_.data();
-    std::copy_n(bytes + kT0Offset, kT0Width, element.t0.begin());
+    ElementRecord& element = file.record_.element;
     group_name = "t0";
-    if (!SurelyPasses(TextOf(element.t0), kDoublePowerBound)) {
+    if (check == ElementCheck::kFull || !SurelyPasses(TextOf(element.t0), kDoublePowerBound)) {
       RejectNul(TextOf(element.t0));
       static_cast<void>(ToCheckedDouble(ParseReal(TextOf(element.t0), kPoint)));
     }
 
-    std::size_t offset = kFirstCoefficientOffset;
     auto check_group = [&](const char* name, std::span<CoefficientText> group) {
       group_name = name;
-      for (index = 0; index < group.size(); ++index, offset += kCoefficientWidth) {
-        std::copy_n(bytes + offset, kCoefficientWidth, group[index].begin());
-        CheckCoefficient(group[index]);
-      }
+      for (index = 0; index < group.size(); ++index) CheckCoefficient(group[index], check);
     };
     check_group("cmx", element.cmx);
     check_group("cfx", element.cfx);

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "keldo/coefficients/coefficient_header.hpp"
 #include "keldo/coefficients/element_record.hpp"
@@ -26,6 +27,22 @@
 namespace keldo {
 
 inline constexpr std::size_t RecordSize = 370;
+
+// The bytes of one record as read. An element record's texts (bytes 20 to
+// 368) lie there in the layout of ElementRecord, so the reader checks them
+// in place and hands them on without copying them.
+struct RecordArea {
+  std::array<char, 20> lead{};
+  ElementRecord element{};
+  char last = 0;
+};
+static_assert(sizeof(RecordArea) == RecordSize && offsetof(RecordArea, element) == 20);
+
+// How ReadElementRecord checks the fields: kQuick lets the quick check
+// (number/quick_number_check.hpp) vouch for a field and runs the full parse
+// only where it cannot; kFull parses every field. Both hand on the same
+// texts and fail alike; kFull is there to show that.
+enum class ElementCheck { kQuick, kFull };
 
 class CoefficientFile {
  public:
@@ -37,16 +54,17 @@ class CoefficientFile {
 
  private:
   friend CoefficientHeader ReadCoefficientHeader(CoefficientFile&, int);
-  friend ElementRecord ReadElementRecord(CoefficientFile&);
+  friend const ElementRecord& ReadElementRecord(CoefficientFile&, ElementCheck);
   friend bool CoefficientFileAtEnd(CoefficientFile&);
   friend void CloseCoefficientFile(CoefficientFile&);
 
   // Reads the next whole record into record_.
   void ReadRecord();
+  std::string_view RecordText() const noexcept;
 
   std::unique_ptr<InputFile> input_;
   std::string path_;
-  std::array<char, RecordSize> record_{};
+  RecordArea record_{};
   int element_records_read_ = 0;
   // The size the system gave at the last query; see CoefficientFileAtEnd.
   std::uint64_t known_size_ = 0;
@@ -60,7 +78,10 @@ CoefficientFile OpenCoefficientFile(FileSystem& files, const std::string& path);
 // satellites; any other K is a fault of the caller (std::invalid_argument).
 CoefficientHeader ReadCoefficientHeader(CoefficientFile& file, int satellite_count);
 
-ElementRecord ReadElementRecord(CoefficientFile& file);
+// Reads the next record as an element record, checking every field, and
+// hands it on in place: the record stays valid until the file's next read.
+const ElementRecord& ReadElementRecord(CoefficientFile& file,
+                                       ElementCheck check = ElementCheck::kQuick);
 
 // True when the read position has reached the file's size; no side effect
 // on the file. The size is asked of the system whenever the position has

@@ -6,6 +6,7 @@
 
 #include "keldo/number/conversion_failure.hpp"
 #include "keldo/number/decimal_mark.hpp"
+#include "keldo/number/real_syntax.hpp"
 #include "keldo/number/scale_by_power_of_ten.hpp"
 
 namespace keldo {
@@ -14,8 +15,6 @@ namespace {
 [[noreturn]] void FailReal(std::string_view text) {
   ThrowConversionFailure(text, "floating point value");
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The digit accumulation A := A * 10 + digit, each step rounded. While A
 // fits 64 bits every step is exact, so it runs on a plain integer and moves
@@ -51,9 +50,6 @@ class DigitAccumulator {
   ExtendedReal value_;
 };
 
-// 500: the exponent reading stops right after the digit that brings it to
-// this or more, so an exponent has at most four significant digits.
-constexpr int kExponentDigitStop = 500;
 // Scales at or below -5120 give zero (see scale_by_power_of_ten.hpp); the
 // fraction digit count is clamped there so that it cannot overflow an int.
 constexpr std::int64_t kScaleFloor = -5120;
@@ -69,58 +65,20 @@ ExtendedReal ParseReal(std::string_view text, char decimal_mark) {
   if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
     text = text.substr(0, nul);
   }
-  const std::size_t end = text.size();
-  std::size_t pos = 0;
-  while (pos < end && text[pos] == ' ') ++pos;
-
-  bool negative = false;
-  if (pos < end && (text[pos] == '+' || text[pos] == '-')) {
-    negative = text[pos] == '-';
-    ++pos;
-  }
+  const RealSyntax syntax = ScanRealSyntax(text, decimal_mark);
+  if (!syntax.accepted) FailReal(whole);
 
   FloatFlags flags;
   DigitAccumulator a;
-  bool consumed = false;
-  while (pos < end && IsDigit(text[pos])) {
-    a.Add(text[pos] - '0', flags);
-    ++pos;
-    consumed = true;
-  }
-  std::int64_t fraction_digits = 0;
-  if (pos < end && text[pos] == decimal_mark) {
-    ++pos;
-    consumed = true;
-    while (pos < end && IsDigit(text[pos])) {
-      a.Add(text[pos] - '0', flags);
-      ++pos;
-      ++fraction_digits;
-    }
-  }
-  if (!consumed) FailReal(whole);
+  for (const char digit : syntax.integer_digits) a.Add(digit - '0', flags);
+  for (const char digit : syntax.fraction_digits) a.Add(digit - '0', flags);
+  const auto fraction_digits = static_cast<std::int64_t>(syntax.fraction_digits.size());
 
-  int exponent = 0;
-  if (pos < end && (text[pos] == 'E' || text[pos] == 'e')) {
-    ++pos;
-    bool exponent_negative = false;
-    if (pos < end && (text[pos] == '+' || text[pos] == '-')) {
-      exponent_negative = text[pos] == '-';
-      ++pos;
-    }
-    while (pos < end && IsDigit(text[pos]) && exponent < kExponentDigitStop) {
-      exponent = exponent * 10 + (text[pos] - '0');
-      ++pos;
-    }
-    if (exponent_negative) exponent = -exponent;
-  }
-  while (pos < end && text[pos] == ' ') ++pos;
-  if (pos != end) FailReal(whole);
-
-  std::int64_t scale = std::int64_t{exponent} - fraction_digits;
+  std::int64_t scale = std::int64_t{syntax.exponent} - fraction_digits;
   if (scale < kScaleFloor) scale = kScaleFloor;
   ExtendedReal value =
       ScaleByPowerOfTen(a.Value(), static_cast<int>(scale), flags);
-  if (negative) value = value.Negated();
+  if (syntax.negative) value = value.Negated();
   if (flags.overflow || flags.invalid) FailReal(whole);
   return value;
 }

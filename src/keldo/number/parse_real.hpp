@@ -1,6 +1,7 @@
 // ParseReal: a real-number text to an extended real.
 //
-// The syntax, after leading spaces: an optional "+" or "-"; decimal digits;
+// The syntax is ScanRealSyntax's (real_syntax.hpp) with "E" and "e" as the
+// exponent letters; in short, after leading spaces: an optional "+" or "-"; decimal digits;
 // optionally the decimal mark and more digits (at least one digit or the
 // mark: "." alone is 0, "5." is 5, ".5" is 0.5); optionally "E" or "e", an
 // optional sign and exponent digits (none is allowed: "1E" is 1), read until

@@ -1,4 +1,4 @@
-#include "keldo/coefficients/quick_number_check.hpp"
+#include "keldo/number/quick_number_check.hpp"
 
 #include <gtest/gtest.h>
 
