@@ -188,12 +188,22 @@ class MemoryFileSystem final : public FileSystem {
     std::uint64_t position_ = 0;
   };
 
+  // WriteFilled in place at the end of an output's buffer.
+  static void FillAtEnd(std::string& buffer, std::size_t size, const OutputFile::Filler& filler) {
+    const std::size_t start = buffer.size();
+    buffer.resize(start + size);
+    filler.Fill(std::span<char>(buffer).subspan(start));
+  }
+
   class Output final : public OutputFile {
    public:
     Output(std::shared_ptr<Node> node, std::string path)
         : node_(std::move(node)), path_(std::move(path)) {}
     const std::string& Path() const override { return path_; }
     void Write(std::string_view bytes) override { buffer_ += bytes; }
+    void WriteFilled(std::size_t size, const Filler& filler) override {
+      FillAtEnd(buffer_, size, filler);
+    }
     void Close() override {
       node_->bytes += buffer_;
       buffer_.clear();
@@ -209,6 +219,9 @@ class MemoryFileSystem final : public FileSystem {
    public:
     const std::string& Path() const override { return path_; }
     void Write(std::string_view more) override { buffer_ += more; }
+    void WriteFilled(std::size_t size, const Filler& filler) override {
+      FillAtEnd(buffer_, size, filler);
+    }
     void Close() override {
       bytes += buffer_;
       buffer_.clear();

@@ -6,8 +6,9 @@
 // Lock (LockDirectory), List (ListDirectory), Create (CreateExclusive),
 // Rename, Backup (MakeBackup), Remove, Sync (SyncDirectory), Scratch
 // (CreateScratch), Reserve (ReserveSpace), CopyOver; on an input file Read,
-// Size, Position, Close; on an output or scratch file Write, Close (a
-// scratch file's Size and ReadAt are not counted). Calls() lists them with
+// Size, Position, Close; on an output or scratch file Write (WriteFilled
+// counts as a Write), Close (a scratch file's Size and ReadAt are not
+// counted). Calls() lists them with
 // the path concerned.
 //
 // FailCall(n, kind) makes call number n fail; FailFrom(n, kind) makes call
@@ -306,6 +307,9 @@ class FaultInjectingFileSystem final : public FileSystem {
     void Write(std::string_view bytes) override {
       Forward(FileOperation::Write, [&](const Fault&) { inner_->Write(bytes); });
     }
+    void WriteFilled(std::size_t size, const Filler& filler) override {
+      Forward(FileOperation::Write, [&](const Fault&) { inner_->WriteFilled(size, filler); });
+    }
     void Close() override { ForwardClose(*inner_); }
 
    private:
@@ -320,6 +324,9 @@ class FaultInjectingFileSystem final : public FileSystem {
     const std::string& Path() const override { return inner_->Path(); }
     void Write(std::string_view bytes) override {
       Forward(FileOperation::Write, [&](const Fault&) { inner_->Write(bytes); });
+    }
+    void WriteFilled(std::size_t size, const Filler& filler) override {
+      Forward(FileOperation::Write, [&](const Fault&) { inner_->WriteFilled(size, filler); });
     }
     void Close() override { ForwardClose(*inner_); }
     std::uint64_t Size() override { return inner_->Size(); }

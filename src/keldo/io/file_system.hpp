@@ -41,11 +41,24 @@ class InputFile {
 // A new file written sequentially through a buffer.
 class OutputFile {
  public:
+  // Puts bytes in place for WriteFilled.
+  class Filler {
+   public:
+    virtual ~Filler() = default;
+    // Writes every byte of `room`.
+    virtual void Fill(std::span<char> room) const = 0;
+  };
+
   virtual ~OutputFile() = default;
 
   // Where the file is, relative to the root.
   virtual const std::string& Path() const = 0;
   virtual void Write(std::string_view bytes) = 0;
+  // The same as Write of the `size` bytes that `filler` writes. A file
+  // with a buffer of its own may hand `filler` room in that buffer, so the
+  // bytes are put there directly; this default lets it fill a scratch area
+  // and passes that to Write. Fails as Write does.
+  virtual void WriteFilled(std::size_t size, const Filler& filler);
   // Flushes, writes the contents through to the disk and releases the
   // file; a second call does nothing.
   virtual void Close() = 0;

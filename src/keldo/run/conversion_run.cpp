@@ -69,13 +69,13 @@ void ConversionRun(PrecisionModel model, const StatusOperations& status,
       bool at_end = false;
       do {
         ++element_counter;
-        const ElementRecord element = ReadElementRecord(file);
+        const ElementRecord& element = ReadElementRecord(file);
         // Asked once per record, so the terminator and the loop agree even
         // if the file grows meanwhile.
         at_end = CoefficientFileAtEnd(file);
-        line.clear();
-        AppendElementLine(line, element, ElementTerminator(at_end, planet_number, year));
-        elsat.Write(line);
+        // Straight from the record as read into the unit's buffer.
+        const ElementLine element_line(element, ElementTerminator(at_end, planet_number, year));
+        elsat.WriteFilled(element_line.Size(), element_line);
       } while (!at_end);
       CloseCoefficientFile(file);
     }

@@ -34,6 +34,10 @@ void PendingUnit::Write(std::string_view bytes) {
   AtLocation(unit_path_, [&] { output_->Write(bytes); });
 }
 
+void PendingUnit::WriteFilled(std::size_t size, const OutputFile::Filler& filler) {
+  AtLocation(unit_path_, [&] { output_->WriteFilled(size, filler); });
+}
+
 UnitPair::UnitPair(FileSystem& files, const std::string& first_path,
                    const std::string& second_path, const std::function<void()>& on_wait)
     : files_(files), run_id_(NewRunId()) {

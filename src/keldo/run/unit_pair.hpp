@@ -45,6 +45,7 @@
 // Every failure on a unit carries the unit's path as its location.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,6 +61,8 @@ namespace keldo {
 class PendingUnit {
  public:
   void Write(std::string_view bytes);
+  // Writes `size` bytes put in place by `filler` (OutputFile::WriteFilled).
+  void WriteFilled(std::size_t size, const OutputFile::Filler& filler);
 
   // The unit's path as the run names it.
   const std::string& UnitPath() const noexcept { return unit_path_; }

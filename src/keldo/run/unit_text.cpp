@@ -1,5 +1,7 @@
 #include "keldo/run/unit_text.hpp"
 
+#include <array>
+#include <cstring>
 #include <span>
 
 #include "keldo/number/format_real.hpp"
@@ -27,12 +29,36 @@ void AppendList(std::string& out, std::span<const T> values, Format format) {
   }
 }
 
-void AppendTexts(std::string& out, std::span<const CoefficientText> texts) {
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i != 0) out += ',';
-    out += TextOf(texts[i]);
-  }
+// The element line's pieces, put at `p` by fixed-size copies; each returns
+// the end of what it put.
+template <std::size_t N>
+char* Put(char* p, const char (&piece)[N]) noexcept {
+  std::memcpy(p, piece, N - 1);
+  return p + (N - 1);
 }
+
+template <std::size_t N>
+char* PutText(char* p, const std::array<char, N>& text) noexcept {
+  std::memcpy(p, text.data(), N);
+  return p + N;
+}
+
+// The texts of one group, separated by ",".
+template <std::size_t N>
+char* PutTexts(char* p, const std::array<CoefficientText, N>& texts) noexcept {
+  p = PutText(p, texts[0]);
+  for (std::size_t i = 1; i < N; ++i) {
+    *p++ = ',';
+    p = PutText(p, texts[i]);
+  }
+  return p;
+}
+
+constexpr std::size_t kElementLineFrame = sizeof "( t0 : " - 1 + kT0Width +
+                                          sizeof " ; cmx : (" - 1 + sizeof "); cfx : (" - 1 +
+                                          sizeof "); cmy : (" - 1 + sizeof "); cfy : (" - 1 +
+                                          sizeof ")" - 1 + 20 * kCoefficientWidth +
+                                          (5 + 3 + 5 + 3) + kLineEnd.size();
 
 std::string Real(double value) { return FormatReal(value, kPoint); }
 
@@ -106,18 +132,32 @@ void AppendIndexLine(std::string& out, const IndexRecord& record,
 
 void AppendElementLine(std::string& out, const ElementRecord& record,
                        std::string_view terminator) {
-  out += "( t0 : ";
-  out += TextOf(record.t0);
-  out += " ; cmx : (";
-  AppendTexts(out, record.cmx);
-  out += "); cfx : (";
-  AppendTexts(out, record.cfx);
-  out += "); cmy : (";
-  AppendTexts(out, record.cmy);
-  out += "); cfy : (";
-  AppendTexts(out, record.cfy);
-  out += ")";
-  AppendLine(out, terminator);
+  const ElementLine line(record, terminator);
+  const std::size_t start = out.size();
+  out.resize(start + line.Size());
+  line.Fill(std::span<char>(out).subspan(start));
+}
+
+std::size_t ElementLine::Size() const noexcept {
+  return kElementLineFrame + terminator_.size();
+}
+
+void ElementLine::Fill(std::span<char> room) const {
+  char* p = room.data();
+  p = Put(p, "( t0 : ");
+  p = PutText(p, record_.t0);
+  p = Put(p, " ; cmx : (");
+  p = PutTexts(p, record_.cmx);
+  p = Put(p, "); cfx : (");
+  p = PutTexts(p, record_.cfx);
+  p = Put(p, "); cmy : (");
+  p = PutTexts(p, record_.cmy);
+  p = Put(p, "); cfy : (");
+  p = PutTexts(p, record_.cfy);
+  p = Put(p, ")");
+  std::memcpy(p, terminator_.data(), terminator_.size());
+  p += terminator_.size();
+  Put(p, "\r\n");
 }
 
 void AppendIxsatClosing(std::string& out) {

@@ -5,12 +5,15 @@
 // so a caller can reuse one buffer for line after line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "keldo/coefficients/coefficient_header.hpp"
 #include "keldo/coefficients/element_record.hpp"
+#include "keldo/io/file_system.hpp"
 #include "keldo/run/precision_model.hpp"
 
 namespace keldo {
@@ -39,6 +42,23 @@ void AppendIndexLine(std::string& out, const IndexRecord& record,
                      std::string_view terminator);
 void AppendElementLine(std::string& out, const ElementRecord& record,
                        std::string_view terminator);
+
+// The element line as a filler for OutputFile::WriteFilled, written in
+// place into the unit's buffer: the same bytes as AppendElementLine.
+class ElementLine final : public OutputFile::Filler {
+ public:
+  ElementLine(const ElementRecord& record, std::string_view terminator) noexcept
+      : record_(record), terminator_(terminator) {}
+
+  // Its length, line end included.
+  std::size_t Size() const noexcept;
+  // Writes the line into `room`, of exactly Size() bytes.
+  void Fill(std::span<char> room) const override;
+
+ private:
+  const ElementRecord& record_;
+  std::string_view terminator_;
+};
 
 void AppendIxsatClosing(std::string& out);
 void AppendElsatClosing(std::string& out, std::int32_t element_count);

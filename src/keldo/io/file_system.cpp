@@ -1,0 +1,21 @@
+#include "keldo/io/file_system.hpp"
+
+#include <array>
+
+namespace keldo {
+
+void OutputFile::WriteFilled(std::size_t size, const Filler& filler) {
+  // Room for a line of either unit on the stack; anything longer on the heap.
+  constexpr std::size_t kScratchBytes = 512;
+  if (size <= kScratchBytes) {
+    std::array<char, kScratchBytes> scratch;
+    filler.Fill(std::span<char>(scratch.data(), size));
+    Write(std::string_view(scratch.data(), size));
+    return;
+  }
+  std::string scratch(size, '\0');
+  filler.Fill(std::span<char>(scratch));
+  Write(scratch);
+}
+
+}  // namespace keldo
