@@ -1,20 +1,28 @@
 // Conversion-run benchmarks.
 //
-// HighRun: a whole High run on the sample data set. Each iteration also
-// times, outside the measured run, the plain buffered I/O the run cannot
-// avoid -- reading the same input bytes and writing the same output bytes
-// with stdio -- and reports run_over_raw_io, the run's time over that
-// baseline's (target: 3 at most).
+// HighRun/M: a whole High run on the sample data set with M times its
+// records (M = 1, 10, 50). Each iteration also runs, in the same process
+// and outside the measured run, the I/O the run cannot avoid: reading every
+// input file through a 64 KiB buffer and writing the same number of bytes
+// as the two units, 64 KiB at a time. Both are timed in process CPU time
+// (user and system); run_over_raw_io is the run's CPU time over the
+// baseline's (target: 1.5 at most), wall_over_raw_io the same for elapsed
+// time. run_sys_ms and raw_io_sys_ms give the system's share of each.
 //
 // PeakMemory/N: a Low run with N element records per file. A counting
 // allocator reports peak_heap_bytes, the most heap the run held at once
 // beyond what was held before it; it must not grow with N (N = 20 and
 // N = 1000, 50 times the records).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -59,62 +67,106 @@ void operator delete(void* pointer, std::size_t) noexcept { operator delete(poin
 
 namespace {
 
-// Reads every input file of `model` and writes `output_bytes` bytes to two
-// files, with stdio's buffering; returns the seconds taken.
-double RawIoSeconds(const std::filesystem::path& root, keldo::PrecisionModel model,
-                    const std::vector<std::size_t>& output_bytes) {
-  const auto start = std::chrono::steady_clock::now();
-  std::vector<char> block(370);
+// Elapsed and process CPU time, and the CPU time's system share (as the
+// kernel accounts it), in seconds.
+struct Times {
+  double wall = 0;
+  double cpu = 0;
+  double system = 0;
+
+  Times& operator+=(const Times& other) {
+    wall += other.wall;
+    cpu += other.cpu;
+    system += other.system;
+    return *this;
+  }
+};
+
+Times Now() {
+  timespec cpu{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(),
+          static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) * 1e-9,
+          static_cast<double>(usage.ru_stime.tv_sec) +
+              static_cast<double>(usage.ru_stime.tv_usec) * 1e-6};
+}
+
+Times Since(const Times& start) {
+  const Times now = Now();
+  return {now.wall - start.wall, now.cpu - start.cpu, now.system - start.system};
+}
+
+constexpr std::size_t kRawBlockBytes = std::size_t{64} * 1024;
+
+// Reads every input file of `model` through a 64 KiB buffer and writes
+// `output_bytes` bytes to as many files, 64 KiB per write.
+Times RawIo(const std::filesystem::path& root, keldo::PrecisionModel model,
+            const std::vector<std::size_t>& output_bytes) {
+  const Times start = Now();
+  std::vector<char> block(kRawBlockBytes);
   std::size_t sum = 0;
   for (const keldo::Planet& planet : keldo::PlanetTable) {
     for (int year = keldo::FirstYear(model); year <= keldo::kLastYear; ++year) {
       const std::filesystem::path path = root / std::string(keldo::InputDirectory(model)) /
                                          (std::string(planet.base_name) + "." + std::to_string(year));
-      std::FILE* in = std::fopen(path.c_str(), "rb");
-      if (in == nullptr) std::abort();
-      while (std::fread(block.data(), 1, block.size(), in) == block.size()) sum += block[20] != 0;
-      std::fclose(in);
+      const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (in < 0) std::abort();
+      for (ssize_t got; (got = ::read(in, block.data(), block.size())) > 0;) {
+        sum += static_cast<std::size_t>(block[static_cast<std::size_t>(got) - 1]);
+      }
+      ::close(in);
     }
   }
-  const std::string line(370, 'x');
+  std::fill(block.begin(), block.end(), 'x');
   for (std::size_t i = 0; i < output_bytes.size(); ++i) {
-    std::FILE* out = std::fopen((root / ("raw" + std::to_string(i))).c_str(), "wb");
-    if (out == nullptr) std::abort();
+    const std::filesystem::path path = root / ("raw" + std::to_string(i));
+    const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0) std::abort();
     for (std::size_t left = output_bytes[i]; left > 0;) {
-      const std::size_t n = std::min(left, line.size());
-      std::fwrite(line.data(), 1, n, out);
-      left -= n;
+      const ssize_t put = ::write(out, block.data(), std::min(left, block.size()));
+      if (put <= 0) std::abort();
+      left -= static_cast<std::size_t>(put);
     }
-    std::fclose(out);
+    ::close(out);
   }
   benchmark::DoNotOptimize(sum);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return Since(start);
 }
 
 void HighRun(benchmark::State& state) {
   keldo::testing::TempDir dir;
-  keldo::sample::WriteSampleModel(dir.Path(), keldo::PrecisionModel::High);
+  keldo::sample::SampleOptions options;
+  options.records_multiplier = static_cast<int>(state.range(0));
+  keldo::sample::WriteSampleModel(dir.Path(), keldo::PrecisionModel::High, options);
   keldo::PosixFileSystem files(dir.Path());
   keldo::ConversionRun(keldo::PrecisionModel::High, {}, files);
   const std::vector<std::size_t> output_bytes = {
       static_cast<std::size_t>(std::filesystem::file_size(dir.Path() / "ixsat.pas")),
       static_cast<std::size_t>(std::filesystem::file_size(dir.Path() / "elsat.pas"))};
 
-  double run_seconds = 0;
-  double raw_seconds = 0;
+  Times run;
+  Times raw;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const Times start = Now();
     keldo::ConversionRun(keldo::PrecisionModel::High, {}, files);
-    run_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run += Since(start);
     state.PauseTiming();
-    raw_seconds += RawIoSeconds(dir.Path(), keldo::PrecisionModel::High, output_bytes);
+    raw += RawIo(dir.Path(), keldo::PrecisionModel::High, output_bytes);
     state.ResumeTiming();
   }
-  state.counters["raw_io_ms"] =
-      benchmark::Counter(raw_seconds * 1000 / static_cast<double>(state.iterations()));
-  state.counters["run_over_raw_io"] = benchmark::Counter(run_seconds / raw_seconds);
+  const auto ms = [&](double seconds) {
+    return benchmark::Counter(seconds * 1000 / static_cast<double>(state.iterations()));
+  };
+  state.counters["raw_io_cpu_ms"] = ms(raw.cpu);
+  state.counters["raw_io_sys_ms"] = ms(raw.system);
+  state.counters["run_cpu_ms"] = ms(run.cpu);
+  state.counters["run_sys_ms"] = ms(run.system);
+  state.counters["run_over_raw_io"] = benchmark::Counter(run.cpu / raw.cpu);
+  state.counters["wall_over_raw_io"] = benchmark::Counter(run.wall / raw.wall);
 }
-BENCHMARK(HighRun)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(HighRun)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void PeakMemory(benchmark::State& state) {
   keldo::testing::TempDir dir;
