@@ -217,6 +217,44 @@ TEST_F(CoefficientFileTest, ChecksEveryElementFieldInOrder) {
   }
 }
 
+// The quick check only spares work: with it and without it, every field
+// text is handed on, or fails, alike.
+TEST_F(CoefficientFileTest, QuickCheckHandsOnWhatTheFullCheckDoes) {
+  const std::string texts[] = {
+      " 0.1234567890D+01", "-0.1234567890E-07", "     .5D0        ", "           1.5   ",
+      " 0.9999999999D+38", " 0.1000000000D+39", " 0.3402823466D+39", " 0.3402823467E+39",
+      " 0.1234567890d+01", " 0.12D4567890D+01", " 0.1234567890D+0D", "1E0001           ",
+      "   .             ", "1e               ", " 0.1000000000E-50", "-0.0000000000D+99",
+      std::string(17, ' '), " 0.10000"s + '\0' + "000D+01 ", " 0.1234567890D+01\r",
+  };
+  const auto outcome = [&](const ElementFields& fields, ElementCheck check) {
+    CoefficientFile file =
+        Open(HeaderRecordBytes(SampleHeader(1, 2, 1997, 1)) + ElementRecordBytes(fields));
+    ReadCoefficientHeader(file, 2);
+    try {
+      const ElementRecord& record = ReadElementRecord(file, check);
+      return "ok " + std::string(TextOf(record.t0)) + std::string(TextOf(record.cmx[0])) +
+             std::string(TextOf(record.cfy[3]));
+    } catch (const Exception& failure) {
+      return failure.Message() + " at " + failure.Location();
+    }
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE("'" + text + "'");
+    for (const std::size_t field : {std::size_t{0}, std::size_t{19}}) {
+      ElementFields fields = SampleElement(1, 1997);
+      fields.coefficients[field] = text.substr(0, kCoefficientWidth);
+      EXPECT_EQ(outcome(fields, ElementCheck::kQuick), outcome(fields, ElementCheck::kFull));
+    }
+  }
+  for (const std::string t0 : {"2450449.5", "2450449D0", "    1E309", "   5E308 ", "1.7E308  "}) {
+    SCOPED_TRACE("t0 '" + t0 + "'");
+    ElementFields fields = SampleElement(1, 1997);
+    fields.t0 = t0;
+    EXPECT_EQ(outcome(fields, ElementCheck::kQuick), outcome(fields, ElementCheck::kFull));
+  }
+}
+
 TEST_F(CoefficientFileTest, CarriageReturnAtOffset368FailsTheLastField) {
   std::string record = ElementRecordBytes(SampleElement(1, 1997));
   record[368] = '\r';

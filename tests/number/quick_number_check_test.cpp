@@ -11,6 +11,8 @@
 namespace keldo {
 namespace {
 
+using namespace std::string_literals;
+
 struct QuickCase {
   std::string text;
   int max_power;
@@ -68,6 +70,49 @@ TEST(SurelyPasses, NeverVouchesForATextTheFullCheckRejects) {
     }
   }
   EXPECT_GT(sure, 1000);  // the generator does reach the sure answers
+}
+
+// More digits than the accumulation holds exactly: left to the full check,
+// which rejects this one (its digits alone pass the extended range).
+TEST(SurelyPasses, LeavesTextsWithMoreThan19SignificantDigitsToTheFullCheck) {
+  const std::string overflowing = std::string(4940, '1') + "." + std::string(4940, '1');
+  EXPECT_FALSE(SurelyPasses(overflowing, 38));
+  EXPECT_THROW(ParseReal(overflowing, '.'), EConvertError);
+  EXPECT_TRUE(SurelyPasses("1234567890123456789", 38));
+  EXPECT_FALSE(SurelyPasses("12345678901234567890", 38));
+}
+
+struct FieldCase {
+  std::string field;
+  bool sure;
+  std::size_t letter;
+};
+
+TEST(SurelyPassesWithD, FindsTheExponentLetterInTheSamePass) {
+  constexpr std::size_t npos = std::string::npos;
+  const FieldCase cases[] = {
+      {" 0.1234567890D+01", true, 13},   {"-0.1234567890E-07", true, 13},
+      {" 0.1234567890e+01", true, 13},   {"     .5D0        ", true, 7},
+      {"           1.5   ", true, npos}, {" 0.9999999999D+38", true, 13},
+      {" 0.1000000000D+39", false, npos},  // 10^38: the full check decides
+      {" 0.1234567890d+01", false, npos},  // lower-case d is no exponent
+      {" 0.12D4567890D+01", false, npos},  // a "D" before the exponent
+      {" 0.1234567890D+0D", false, npos},
+      {"D0.1234567890E+01", false, npos},
+      {" 0.10000"s + '\0' + "000D+01 ", false, npos},
+      {std::string(17, ' '), false, npos},
+  };
+  for (const FieldCase& c : cases) {
+    SCOPED_TRACE("'" + c.field + "'");
+    std::size_t letter = 0;
+    EXPECT_EQ(SurelyPassesWithD(c.field, 38, letter), c.sure);
+    EXPECT_EQ(letter, c.letter);
+    if (!c.sure) continue;
+    // The same answer as for the field once its "D" is an "E".
+    std::string with_e = c.field;
+    if (letter != npos && with_e[letter] == 'D') with_e[letter] = 'E';
+    EXPECT_TRUE(SurelyPasses(with_e, 38));
+  }
 }
 
 }  // namespace
