@@ -8,7 +8,12 @@
 // - a record read hands on the file's own texts, changed only by that
 //   one letter;
 // - its element line is exactly the record's texts in their frame and
-//   holds printable bytes only.
+//   holds printable bytes only;
+// - read again with the quick check switched off, the record fails or
+//   passes alike and its element line is byte for byte the same;
+// - wherever the quick check vouches for a field, ParseReal accepts the
+//   field (its exponent letter "D" made "E") and the value fits a single
+//   (for t0, a double).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +23,7 @@
 
 #include "fuzz_property.hpp"
 #include "keldo/number/parse_real.hpp"
+#include "keldo/number/quick_number_check.hpp"
 #include "keldo/run/unit_text.hpp"
 #include "element_model.hpp"
 #include "record_reading.hpp"
@@ -38,12 +44,35 @@ std::string ValidRecord() {
   return record;
 }
 
+// ParseReal must accept every field the quick check vouches for, and its
+// value must fit the precision the field is rounded to.
+void CheckQuickVerdicts(const std::string& record) {
+  const std::string t0 = record.substr(kT0Offset, keldo::kT0Width);
+  if (keldo::SurelyPasses(t0, 308)) {
+    const std::string outcome = keldo::fuzz::Outcome([&] { keldo::fuzz::ModelCheck(t0, false); });
+    keldo::fuzz::Check(outcome == "ok", "a t0 the quick check vouches for passes", t0);
+  }
+  for (std::size_t j = 0; j < kCoefficients; ++j) {
+    std::string field =
+        record.substr(kFirstCoefficientOffset + j * keldo::kCoefficientWidth, keldo::kCoefficientWidth);
+    std::size_t letter = 0;
+    if (!keldo::SurelyPassesWithD(field, 38, letter)) continue;
+    if (letter != std::string::npos && field[letter] == 'D') field[letter] = 'E';
+    keldo::fuzz::Check(field.find('D') == std::string::npos,
+                       "a field the quick check vouches for holds no other D", field);
+    const std::string outcome = keldo::fuzz::Outcome([&] { keldo::fuzz::ModelCheck(field, true); });
+    keldo::fuzz::Check(outcome == "ok", "a field the quick check vouches for passes", field);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string valid = ValidRecord();
   std::string record(reinterpret_cast<const char*>(data), std::min(size, keldo::RecordSize));
   if (record.size() < keldo::RecordSize) record += valid.substr(record.size());
+
+  CheckQuickVerdicts(record);
 
   std::vector<std::string> expected;
   const std::string expected_outcome =
@@ -56,13 +85,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       keldo::fuzz::Outcome([&] { element = keldo::ReadElementRecord(file); });
   keldo::fuzz::Check(outcome == expected_outcome, "an element read fails as its field rules say",
                      "got \"" + outcome + "\" expected \"" + expected_outcome + "\"");
+
+  keldo::testing::MemoryFileSystem full_disk;
+  keldo::CoefficientFile full_file = keldo::fuzz::OpenInMemory(full_disk, record);
+  keldo::ElementRecord full_element;
+  const std::string full_outcome = keldo::fuzz::Outcome([&] {
+    full_element = keldo::ReadElementRecord(full_file, keldo::ElementCheck::kFull);
+  });
+  keldo::fuzz::Check(full_outcome == outcome, "the quick check changes no outcome", record);
   if (outcome != "ok") return 0;
+  std::string full_line;
+  keldo::AppendElementLine(full_line, full_element, "),");
 
   const std::vector<std::string> texts = keldo::fuzz::TextsOf(element);
   keldo::fuzz::Check(texts == expected, "a record hands on its own texts", record);
   std::string line;
   keldo::AppendElementLine(line, element, "),");
   keldo::fuzz::Check(line == keldo::fuzz::ModelLine(texts), "the element line frames the record's texts", line);
+  keldo::fuzz::Check(line == full_line, "the element line is the same with the quick check off", line);
   for (std::size_t i = 0; i + 2 < line.size(); ++i) {
     const auto byte = static_cast<unsigned char>(line[i]);
     keldo::fuzz::Check(byte >= 0x20 && byte < 0x7F, "an element line holds printable bytes only", line);

@@ -12,7 +12,9 @@
 //   holds only digits, "-", ".", "E"; it reads back, and the double it
 //   reads back to formats to the same text again (15 digits are kept, so
 //   the double itself need not come back; next to the largest double the
-//   text reads back too large for a double).
+//   text reads back too large for a double);
+// - where the quick check vouches for the text (bound 38 or 308), ParseReal
+//   accepts it and the value fits a single (or a double).
 #include <cfenv>
 #include <cmath>
 #include <cstddef>
@@ -26,6 +28,7 @@
 #include "keldo/errors.hpp"
 #include "keldo/number/format_real.hpp"
 #include "keldo/number/parse_real.hpp"
+#include "keldo/number/quick_number_check.hpp"
 #include "x87_reference.hpp"
 
 namespace {
@@ -119,5 +122,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "the decimal mark ',' reads like '.'", text);
 
   if (actual) CheckRoundings(*actual, text);
+
+  for (const int max_power : {38, 308}) {
+    if (!keldo::SurelyPasses(text, max_power)) continue;
+    Check(actual.has_value(), "ParseReal accepts what the quick check vouches for", text);
+    bool overflow = false;
+    if (max_power == 38) {
+      static_cast<void>(actual->ToSingle(&overflow));
+    } else {
+      static_cast<void>(actual->ToDouble(&overflow));
+    }
+    Check(!overflow, "what the quick check vouches for fits its precision", text);
+  }
   return 0;
 }
