@@ -52,7 +52,7 @@ void RejectNul(std::string_view field) {
 void CheckCoefficient(CoefficientText& field, ElementCheck check) {
   const std::string_view text = TextOf(field);
   std::size_t letter = std::string_view::npos;
-  if (check == ElementCheck::kQuick && SurelyPassesWithD(text, kSinglePowerBound, letter)) {
+  if (check == ElementCheck::kQuick && SurelyPassesWithD(field, kSinglePowerBound, letter)) {
     if (letter != std::string_view::npos) {
       // Without a branch on the letter: "E" and "D" alternate at random.
       char& c = field[letter];
@@ -132,7 +132,7 @@ const ElementRecord& ReadElementRecord(CoefficientFile& file, ElementCheck check
     file.ReadRecord();
     ElementRecord& element = file.record_.element;
     group_name = "t0";
-    if (check == ElementCheck::kFull || !SurelyPasses(TextOf(element.t0), kDoublePowerBound)) {
+    if (check == ElementCheck::kFull || !SurelyPasses(element.t0, kDoublePowerBound)) {
       RejectNul(TextOf(element.t0));
       static_cast<void>(ToCheckedDouble(ParseReal(TextOf(element.t0), kPoint)));
     }

@@ -29,6 +29,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace keldo {
 
 enum class ExponentLetters { kE, kEOrD };
@@ -59,10 +63,10 @@ inline constexpr int kExponentDigitStop = 500;
 
 namespace real_syntax_detail {
 
-// The runs of spaces and of digits are measured eight bytes at a time: a
-// stop mask holds 0x80 in every byte that ends the run, exactly, byte by
-// byte (no carry crosses a byte), and its lowest such byte is where the run
-// stops. This spares the scan a branch per byte.
+// The runs of spaces and of digits are measured on whole words, not byte
+// by byte. A stop mask holds 0x80 in every byte of an eight-byte word that
+// is not in the run's class, exactly, byte by byte (no carry crosses a
+// byte).
 inline constexpr std::uint64_t kOnes = 0x0101010101010101u;
 inline constexpr std::uint64_t kHighBits = 0x8080808080808080u;
 
@@ -80,39 +84,180 @@ constexpr std::uint64_t NotDigit(std::uint64_t v) noexcept {
   return (v & kHighBits) | (~at_least_0 & kHighBits) | beyond_9;
 }
 
+// The 0x80 bits of a stop mask gathered into one bit per byte, byte i to
+// bit i.
+constexpr std::uint64_t Gather(std::uint64_t stops) noexcept {
+  return (stops * 0x0002040810204081u) >> 56;
+}
+
 constexpr bool IsSpace(char c) noexcept { return c == ' '; }
 constexpr bool IsDigit(char c) noexcept { return static_cast<unsigned char>(c - '0') < 10; }
 
-// The length of the run of bytes from `p` on, within [begin, end), that
-// `Stops` (a mask as above) and `InRun` (the same, byte by byte) accept.
-template <std::uint64_t (*Stops)(std::uint64_t), bool (*InRun)(char)>
-KELDO_SCAN_INLINE std::size_t RunLength(const char* begin, const char* p, const char* end) noexcept {
-  if constexpr (std::endian::native == std::endian::little) {
-    if (end - begin >= 8) {
-      const char* q = p;
-      for (; end - q >= 8; q += 8) {
+// Texts of 8 to 64 bytes (every element field): both classes of every byte
+// are taken first, as bit masks over the text (bit i: byte i; bits past the
+// end are stops), so that each run is one count of trailing zeros.
+class MaskedRuns {
+ public:
+  static constexpr std::size_t kMinBytes = 8;
+  static constexpr std::size_t kMaxBytes = 64;
+
+  KELDO_SCAN_INLINE MaskedRuns(const char* begin, std::size_t size) noexcept : size_(size) {
+#if defined(__SSE2__)
+    if (size >= 16) {
+      // Sixteen bytes at a time; the last sixteen of the text for the rest.
+      std::size_t i = 0;
+      for (; size - i >= 16; i += 16) AddSixteen(begin + i, i, 0);
+      if (i != size) AddSixteen(begin + size - 16, i, 16 - (size - i));
+      Close(size);
+      return;
+    }
+#endif
+    for (std::size_t i = 0; i < size; i += 8) {
+      std::uint64_t v;
+      if (size - i >= 8) {
+        std::memcpy(&v, begin + i, 8);
+      } else {
+        // The text's last eight bytes, shifted so that byte i comes first;
+        // the zero bytes shifted in are neither spaces nor digits.
+        std::memcpy(&v, begin + size - 8, 8);
+        v >>= 8 * (8 - (size - i));
+      }
+      not_space_ |= Gather(NotSpace(v)) << i;
+      not_digit_ |= Gather(NotDigit(v)) << i;
+    }
+    Close(size);
+  }
+  KELDO_SCAN_INLINE std::size_t Spaces(std::size_t at) const noexcept { return Run(not_space_, at); }
+  KELDO_SCAN_INLINE std::size_t Digits(std::size_t at) const noexcept { return Run(not_digit_, at); }
+
+ private:
+  // `at` lies within the text, so below 64 unless the text has 64 bytes.
+  KELDO_SCAN_INLINE std::size_t Run(std::uint64_t stops, std::size_t at) const noexcept {
+    if (size_ == 64 && at == 64) return 0;
+    return static_cast<std::size_t>(std::countr_zero(stops >> at));
+  }
+
+#if defined(__SSE2__)
+  // The classes of the sixteen bytes at `bytes`, of which the first `skip`
+  // are already counted, as bits from `at` on.
+  KELDO_SCAN_INLINE void AddSixteen(const char* bytes, std::size_t at, std::size_t skip) noexcept {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const __m128i spaces = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
+    const __m128i digits = _mm_cmpeq_epi8(
+        _mm_max_epu8(_mm_min_epu8(v, _mm_set1_epi8('9')), _mm_set1_epi8('0')), v);
+    const auto bits = [&](__m128i in_class) {
+      return (static_cast<std::uint64_t>(~static_cast<unsigned>(_mm_movemask_epi8(in_class)) &
+                                         0xFFFFu) >> skip) << at;
+    };
+    not_space_ |= bits(spaces);
+    not_digit_ |= bits(digits);
+  }
+#endif
+
+  // Bytes past the end stop every run.
+  KELDO_SCAN_INLINE void Close(std::size_t size) noexcept {
+    if (size < 64) {
+      const std::uint64_t past_end = ~std::uint64_t{0} << size;
+      not_space_ |= past_end;
+      not_digit_ |= past_end;
+    }
+  }
+
+  std::size_t size_;
+  std::uint64_t not_space_ = 0;
+  std::uint64_t not_digit_ = 0;
+};
+
+// Any other text: eight bytes at a time where there are eight, byte by
+// byte for the rest.
+class WordRuns {
+ public:
+  WordRuns(const char* begin, std::size_t size) noexcept : begin_(begin), end_(begin + size) {}
+  std::size_t Spaces(std::size_t at) const noexcept { return Run<NotSpace, IsSpace>(at); }
+  std::size_t Digits(std::size_t at) const noexcept { return Run<NotDigit, IsDigit>(at); }
+
+ private:
+  template <std::uint64_t (*Stops)(std::uint64_t), bool (*InRun)(char)>
+  std::size_t Run(std::size_t at) const noexcept {
+    const char* q = begin_ + at;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; end_ - q >= 8; q += 8) {
         std::uint64_t v;
         std::memcpy(&v, q, 8);
         if (const std::uint64_t stops = Stops(v); stops != 0) {
-          return static_cast<std::size_t>(q - p) +
+          return static_cast<std::size_t>(q - begin_) - at +
                  static_cast<std::size_t>(std::countr_zero(stops) / 8);
         }
       }
-      const auto left = static_cast<unsigned>(end - q);
-      if (left == 0) return static_cast<std::size_t>(q - p);
-      // The text's last eight bytes, shifted so that `q` comes first; the
-      // bytes past the end are marked as stops.
-      std::uint64_t v;
-      std::memcpy(&v, end - 8, 8);
-      v >>= 8 * (8 - left);
-      const std::uint64_t stops = Stops(v) | (kHighBits << (8 * left));
-      return static_cast<std::size_t>(q - p) +
-             static_cast<std::size_t>(std::countr_zero(stops) / 8);
     }
+    while (q != end_ && InRun(*q)) ++q;
+    return static_cast<std::size_t>(q - begin_) - at;
   }
-  const char* q = p;
-  while (q != end && InRun(*q)) ++q;
-  return static_cast<std::size_t>(q - p);
+
+  const char* begin_;
+  const char* end_;
+};
+
+// The grammar itself, written once, over either way of measuring runs.
+template <typename Runs>
+KELDO_SCAN_INLINE RealSyntax Scan(std::string_view text, char decimal_mark, ExponentLetters letters,
+                                  const Runs& runs) noexcept {
+  const char* const begin = text.data();
+  const std::size_t size = text.size();
+  std::size_t p = 0;
+  RealSyntax syntax;
+  // A sign is taken without a branch: fields with and without one
+  // alternate at random.
+  const auto take_sign = [&](bool& negative) {
+    if (p == size) return;
+    const char c = begin[p];
+    negative = c == '-';
+    p += static_cast<std::size_t>(static_cast<int>(c == '+') | static_cast<int>(negative));
+  };
+
+  p += runs.Spaces(p);
+  take_sign(syntax.negative);
+
+  const std::size_t integer_length = runs.Digits(p);
+  syntax.integer_digits = std::string_view(begin + p, integer_length);
+  p += integer_length;
+  bool consumed = integer_length != 0;
+  if (p != size && begin[p] == decimal_mark) {
+    consumed = true;
+    ++p;
+    const std::size_t fraction_length = runs.Digits(p);
+    syntax.fraction_digits = std::string_view(begin + p, fraction_length);
+    p += fraction_length;
+  }
+  if (!consumed) return syntax;
+
+  // Bitwise, not short-circuit: "E" and "D" alternate at random.
+  if (p != size && (static_cast<int>((begin[p] | 0x20) == 'e') |
+                    static_cast<int>(begin[p] == 'D' && letters == ExponentLetters::kEOrD))) {
+    syntax.exponent_letter = p;
+    ++p;
+    bool negative = false;
+    take_sign(negative);
+    const std::size_t digits = runs.Digits(p);
+    const auto digit = [&](std::size_t k) { return begin[p + k] - '0'; };
+    int exponent = 0;
+    std::size_t read = 0;
+    if (digits <= 3) {
+      // At most three digits: the stop at 500 can leave none over.
+      if (digits >= 1) exponent = digit(0);
+      if (digits >= 2) exponent = exponent * 10 + digit(1);
+      if (digits == 3) exponent = exponent * 10 + digit(2);
+      read = digits;
+    } else {
+      while (read != digits && exponent < kExponentDigitStop) exponent = exponent * 10 + digit(read++);
+    }
+    p += read;
+    syntax.exponent_digits = static_cast<int>(read);
+    syntax.exponent = negative ? -exponent : exponent;
+  }
+  p += runs.Spaces(p);
+  syntax.accepted = p == size;
+  return syntax;
 }
 
 }  // namespace real_syntax_detail
@@ -120,59 +265,16 @@ KELDO_SCAN_INLINE std::size_t RunLength(const char* begin, const char* p, const 
 // One pass over `text`, as above. Defined here so that the per-field check
 // of the coefficient reader compiles it inline.
 KELDO_SCAN_INLINE RealSyntax ScanRealSyntax(std::string_view text, char decimal_mark,
-                                 ExponentLetters letters = ExponentLetters::kE) noexcept {
-  using real_syntax_detail::IsDigit;
-  using real_syntax_detail::IsSpace;
-  using real_syntax_detail::NotDigit;
-  using real_syntax_detail::NotSpace;
-  using real_syntax_detail::RunLength;
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  const char* p = begin;
-  RealSyntax syntax;
-  // A sign is taken without a branch: fields with and without one
-  // alternate at random.
-  const auto take_sign = [&](bool& negative) {
-    if (p == end) return;
-    const char c = *p;
-    negative = c == '-';
-    p += static_cast<int>(c == '+') | static_cast<int>(negative);
-  };
-
-  p += RunLength<NotSpace, IsSpace>(begin, p, end);
-  take_sign(syntax.negative);
-
-  const std::size_t integer_length = RunLength<NotDigit, IsDigit>(begin, p, end);
-  syntax.integer_digits = std::string_view(p, integer_length);
-  p += integer_length;
-  bool consumed = integer_length != 0;
-  if (p != end && *p == decimal_mark) {
-    consumed = true;
-    ++p;
-    const std::size_t fraction_length = RunLength<NotDigit, IsDigit>(begin, p, end);
-    syntax.fraction_digits = std::string_view(p, fraction_length);
-    p += fraction_length;
-  }
-  if (!consumed) return syntax;
-
-  // Bitwise, not short-circuit: "E" and "D" alternate at random.
-  if (p != end && (static_cast<int>((*p | 0x20) == 'e') |
-                   static_cast<int>(*p == 'D' && letters == ExponentLetters::kEOrD))) {
-    syntax.exponent_letter = static_cast<std::size_t>(p - begin);
-    ++p;
-    bool negative = false;
-    take_sign(negative);
-    int exponent = 0;
-    const char* const digits_begin = p;
-    while (p != end && IsDigit(*p) && exponent < kExponentDigitStop) {
-      exponent = exponent * 10 + (*p++ - '0');
+                                            ExponentLetters letters = ExponentLetters::kE) noexcept {
+  using real_syntax_detail::MaskedRuns;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (text.size() >= MaskedRuns::kMinBytes && text.size() <= MaskedRuns::kMaxBytes) {
+      return real_syntax_detail::Scan(text, decimal_mark, letters,
+                                      MaskedRuns(text.data(), text.size()));
     }
-    syntax.exponent_digits = static_cast<int>(p - digits_begin);
-    syntax.exponent = negative ? -exponent : exponent;
   }
-  p += RunLength<NotSpace, IsSpace>(begin, p, end);
-  syntax.accepted = p == end;
-  return syntax;
+  return real_syntax_detail::Scan(text, decimal_mark, letters,
+                                  real_syntax_detail::WordRuns(text.data(), text.size()));
 }
 
 }  // namespace keldo
