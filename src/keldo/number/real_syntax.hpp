@@ -96,18 +96,30 @@ constexpr bool IsDigit(char c) noexcept { return static_cast<unsigned char>(c - 
 // Texts of 8 to 64 bytes (every element field): both classes of every byte
 // are taken first, as bit masks over the text (bit i: byte i; bits past the
 // end are stops), so that each run is one count of trailing zeros.
+// 0x80 in each byte that is not `c`.
+constexpr std::uint64_t NotByte(std::uint64_t v, char c) noexcept {
+  const std::uint64_t x = v ^ (kOnes * static_cast<unsigned char>(c));
+  return (((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
+}
+
+// Texts of 8 to 64 bytes (every element field): every class of every byte
+// is taken first, as bit masks over the text (bit i: byte i), so that each
+// run is one count of trailing zeros and each test one bit, and the scan
+// never waits for a load of the byte it has reached.
 class MaskedRuns {
  public:
   static constexpr std::size_t kMinBytes = 8;
   static constexpr std::size_t kMaxBytes = 64;
 
-  KELDO_SCAN_INLINE MaskedRuns(const char* begin, std::size_t size) noexcept : size_(size) {
+  KELDO_SCAN_INLINE MaskedRuns(const char* begin, std::size_t size, char decimal_mark,
+                               ExponentLetters letters) noexcept
+      : size_(size) {
 #if defined(__SSE2__)
     if (size >= 16) {
       // Sixteen bytes at a time; the last sixteen of the text for the rest.
       std::size_t i = 0;
-      for (; size - i >= 16; i += 16) AddSixteen(begin + i, i, 0);
-      if (i != size) AddSixteen(begin + size - 16, i, 16 - (size - i));
+      for (; size - i >= 16; i += 16) AddSixteen(begin + i, i, 0, decimal_mark, letters);
+      if (i != size) AddSixteen(begin + size - 16, i, 16 - (size - i), decimal_mark, letters);
       Close(size);
       return;
     }
@@ -118,63 +130,102 @@ class MaskedRuns {
         std::memcpy(&v, begin + i, 8);
       } else {
         // The text's last eight bytes, shifted so that byte i comes first;
-        // the zero bytes shifted in are neither spaces nor digits.
+        // the zero bytes shifted in are of no class but NUL's.
         std::memcpy(&v, begin + size - 8, 8);
         v >>= 8 * (8 - (size - i));
       }
+      const auto is = [&](char c) { return Gather(NotByte(v, c) ^ kHighBits) << i; };
       not_space_ |= Gather(NotSpace(v)) << i;
       not_digit_ |= Gather(NotDigit(v)) << i;
+      minus_ |= is('-');
+      sign_ |= is('+') | is('-');
+      mark_ |= is(decimal_mark);
+      letter_ |= is('E') | is('e') | (letters == ExponentLetters::kEOrD ? is('D') : 0);
     }
     Close(size);
   }
+
   KELDO_SCAN_INLINE std::size_t Spaces(std::size_t at) const noexcept { return Run(not_space_, at); }
   KELDO_SCAN_INLINE std::size_t Digits(std::size_t at) const noexcept { return Run(not_digit_, at); }
+  KELDO_SCAN_INLINE bool Minus(std::size_t at) const noexcept { return Bit(minus_, at); }
+  KELDO_SCAN_INLINE bool Sign(std::size_t at) const noexcept { return Bit(sign_, at); }
+  KELDO_SCAN_INLINE bool Mark(std::size_t at) const noexcept { return Bit(mark_, at); }
+  KELDO_SCAN_INLINE bool Letter(std::size_t at) const noexcept { return Bit(letter_, at); }
 
  private:
-  // `at` lies within the text, so below 64 unless the text has 64 bytes.
+  // `at` lies within the text or just past it, so below 64 unless the
+  // text has 64 bytes.
   KELDO_SCAN_INLINE std::size_t Run(std::uint64_t stops, std::size_t at) const noexcept {
     if (size_ == 64 && at == 64) return 0;
     return static_cast<std::size_t>(std::countr_zero(stops >> at));
+  }
+  KELDO_SCAN_INLINE bool Bit(std::uint64_t mask, std::size_t at) const noexcept {
+    if (size_ == 64 && at == 64) return false;
+    return ((mask >> at) & 1) != 0;
   }
 
 #if defined(__SSE2__)
   // The classes of the sixteen bytes at `bytes`, of which the first `skip`
   // are already counted, as bits from `at` on.
-  KELDO_SCAN_INLINE void AddSixteen(const char* bytes, std::size_t at, std::size_t skip) noexcept {
+  KELDO_SCAN_INLINE void AddSixteen(const char* bytes, std::size_t at, std::size_t skip,
+                                    char decimal_mark, ExponentLetters letters) noexcept {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    const __m128i spaces = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
-    const __m128i digits = _mm_cmpeq_epi8(
-        _mm_max_epu8(_mm_min_epu8(v, _mm_set1_epi8('9')), _mm_set1_epi8('0')), v);
+    const auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
     const auto bits = [&](__m128i in_class) {
-      return (static_cast<std::uint64_t>(~static_cast<unsigned>(_mm_movemask_epi8(in_class)) &
-                                         0xFFFFu) >> skip) << at;
+      return (static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(in_class))) >>
+              skip) << at;
     };
-    not_space_ |= bits(spaces);
-    not_digit_ |= bits(digits);
+    const __m128i digits =
+        _mm_cmpeq_epi8(_mm_max_epu8(_mm_min_epu8(v, _mm_set1_epi8('9')), _mm_set1_epi8('0')), v);
+    const __m128i letter = _mm_or_si128(is('E'), is('e'));
+    not_space_ |= bits(is(' ')) ^ (std::uint64_t{0xFFFF} >> skip << at);
+    not_digit_ |= bits(digits) ^ (std::uint64_t{0xFFFF} >> skip << at);
+    minus_ |= bits(is('-'));
+    sign_ |= bits(_mm_or_si128(is('+'), is('-')));
+    mark_ |= bits(is(decimal_mark));
+    letter_ |= bits(letters == ExponentLetters::kEOrD ? _mm_or_si128(letter, is('D')) : letter);
   }
 #endif
 
-  // Bytes past the end stop every run.
+  // Bytes past the end stop every run and are of no class.
   KELDO_SCAN_INLINE void Close(std::size_t size) noexcept {
     if (size < 64) {
-      const std::uint64_t past_end = ~std::uint64_t{0} << size;
-      not_space_ |= past_end;
-      not_digit_ |= past_end;
+      const std::uint64_t within = ~(~std::uint64_t{0} << size);
+      not_space_ |= ~within;
+      not_digit_ |= ~within;
+      minus_ &= within;
+      sign_ &= within;
+      mark_ &= within;
+      letter_ &= within;
     }
   }
 
   std::size_t size_;
   std::uint64_t not_space_ = 0;
   std::uint64_t not_digit_ = 0;
+  std::uint64_t minus_ = 0;
+  std::uint64_t sign_ = 0;
+  std::uint64_t mark_ = 0;
+  std::uint64_t letter_ = 0;
 };
 
-// Any other text: eight bytes at a time where there are eight, byte by
-// byte for the rest.
+// Any other text: runs eight bytes at a time where there are eight, byte
+// by byte for the rest; single bytes as they are.
 class WordRuns {
  public:
-  WordRuns(const char* begin, std::size_t size) noexcept : begin_(begin), end_(begin + size) {}
+  WordRuns(const char* begin, std::size_t size, char decimal_mark, ExponentLetters letters) noexcept
+      : begin_(begin), end_(begin + size), size_(size), mark_(decimal_mark), letters_(letters) {}
   std::size_t Spaces(std::size_t at) const noexcept { return Run<NotSpace, IsSpace>(at); }
   std::size_t Digits(std::size_t at) const noexcept { return Run<NotDigit, IsDigit>(at); }
+  bool Minus(std::size_t at) const noexcept { return at < size_ && begin_[at] == '-'; }
+  bool Sign(std::size_t at) const noexcept {
+    return at < size_ && (begin_[at] == '+' || begin_[at] == '-');
+  }
+  bool Mark(std::size_t at) const noexcept { return at < size_ && begin_[at] == mark_; }
+  bool Letter(std::size_t at) const noexcept {
+    return at < size_ && (begin_[at] == 'E' || begin_[at] == 'e' ||
+                          (begin_[at] == 'D' && letters_ == ExponentLetters::kEOrD));
+  }
 
  private:
   template <std::uint64_t (*Stops)(std::uint64_t), bool (*InRun)(char)>
@@ -196,48 +247,36 @@ class WordRuns {
 
   const char* begin_;
   const char* end_;
+  std::size_t size_;
+  char mark_;
+  ExponentLetters letters_;
 };
 
-// The grammar itself, written once, over either way of measuring runs.
+// The grammar itself, written once, over either way of reading the bytes.
 template <typename Runs>
-KELDO_SCAN_INLINE RealSyntax Scan(std::string_view text, char decimal_mark, ExponentLetters letters,
-                                  const Runs& runs) noexcept {
-  const char* const begin = text.data();
-  const std::size_t size = text.size();
-  std::size_t p = 0;
+KELDO_SCAN_INLINE RealSyntax Scan(const char* begin, std::size_t size, const Runs& runs) noexcept {
   RealSyntax syntax;
+  std::size_t p = runs.Spaces(0);
   // A sign is taken without a branch: fields with and without one
   // alternate at random.
-  const auto take_sign = [&](bool& negative) {
-    if (p == size) return;
-    const char c = begin[p];
-    negative = c == '-';
-    p += static_cast<std::size_t>(static_cast<int>(c == '+') | static_cast<int>(negative));
-  };
-
-  p += runs.Spaces(p);
-  take_sign(syntax.negative);
+  syntax.negative = runs.Minus(p);
+  p += static_cast<std::size_t>(runs.Sign(p));
 
   const std::size_t integer_length = runs.Digits(p);
   syntax.integer_digits = std::string_view(begin + p, integer_length);
   p += integer_length;
-  bool consumed = integer_length != 0;
-  if (p != size && begin[p] == decimal_mark) {
-    consumed = true;
-    ++p;
-    const std::size_t fraction_length = runs.Digits(p);
-    syntax.fraction_digits = std::string_view(begin + p, fraction_length);
-    p += fraction_length;
-  }
-  if (!consumed) return syntax;
+  const bool mark = runs.Mark(p);
+  p += static_cast<std::size_t>(mark);
+  const std::size_t fraction_length = mark ? runs.Digits(p) : 0;
+  syntax.fraction_digits = std::string_view(begin + p, fraction_length);
+  p += fraction_length;
+  if (integer_length == 0 && !mark) return syntax;
 
-  // Bitwise, not short-circuit: "E" and "D" alternate at random.
-  if (p != size && (static_cast<int>((begin[p] | 0x20) == 'e') |
-                    static_cast<int>(begin[p] == 'D' && letters == ExponentLetters::kEOrD))) {
+  if (runs.Letter(p)) {
     syntax.exponent_letter = p;
     ++p;
-    bool negative = false;
-    take_sign(negative);
+    const bool negative = runs.Minus(p);
+    p += static_cast<std::size_t>(runs.Sign(p));
     const std::size_t digits = runs.Digits(p);
     const auto digit = [&](std::size_t k) { return begin[p + k] - '0'; };
     int exponent = 0;
@@ -267,14 +306,15 @@ KELDO_SCAN_INLINE RealSyntax Scan(std::string_view text, char decimal_mark, Expo
 KELDO_SCAN_INLINE RealSyntax ScanRealSyntax(std::string_view text, char decimal_mark,
                                             ExponentLetters letters = ExponentLetters::kE) noexcept {
   using real_syntax_detail::MaskedRuns;
+  const char* const begin = text.data();
+  const std::size_t size = text.size();
   if constexpr (std::endian::native == std::endian::little) {
-    if (text.size() >= MaskedRuns::kMinBytes && text.size() <= MaskedRuns::kMaxBytes) {
-      return real_syntax_detail::Scan(text, decimal_mark, letters,
-                                      MaskedRuns(text.data(), text.size()));
+    if (size >= MaskedRuns::kMinBytes && size <= MaskedRuns::kMaxBytes) {
+      return real_syntax_detail::Scan(begin, size, MaskedRuns(begin, size, decimal_mark, letters));
     }
   }
-  return real_syntax_detail::Scan(text, decimal_mark, letters,
-                                  real_syntax_detail::WordRuns(text.data(), text.size()));
+  return real_syntax_detail::Scan(
+      begin, size, real_syntax_detail::WordRuns(begin, size, decimal_mark, letters));
 }
 
 }  // namespace keldo
