@@ -61,6 +61,12 @@ TEST(ScanRealSyntax, ReportsSignDigitsAndExponent) {
       {"--1", false},
       {"1\t", false},
       {"1"s + '\0', false},
+      // Digits up to the last byte of texts around the 63 bytes that are
+      // scanned from masks.
+      {"." + std::string(62, '1'), true, false, "", std::string(62, '1')},
+      {"." + std::string(63, '1'), true, false, "", std::string(63, '1')},
+      {std::string(64, '1'), true, false, std::string(64, '1')},
+      {std::string(65, ' ') + "1", true, false, "1"},
   };
   for (const SyntaxCase& c : cases) {
     SCOPED_TRACE("'" + c.text + "'");

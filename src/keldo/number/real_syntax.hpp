@@ -102,18 +102,18 @@ constexpr std::uint64_t NotByte(std::uint64_t v, char c) noexcept {
   return (((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
 }
 
-// Texts of 8 to 64 bytes (every element field): every class of every byte
+// Texts of 8 to 63 bytes (every element field): every class of every byte
 // is taken first, as bit masks over the text (bit i: byte i), so that each
 // run is one count of trailing zeros and each test one bit, and the scan
-// never waits for a load of the byte it has reached.
+// never waits for a load of the byte it has reached. Bit `size` is always
+// there to stop a run at the end of the text.
 class MaskedRuns {
  public:
   static constexpr std::size_t kMinBytes = 8;
-  static constexpr std::size_t kMaxBytes = 64;
+  static constexpr std::size_t kMaxBytes = 63;
 
   KELDO_SCAN_INLINE MaskedRuns(const char* begin, std::size_t size, char decimal_mark,
-                               ExponentLetters letters) noexcept
-      : size_(size) {
+                               ExponentLetters letters) noexcept {
 #if defined(__SSE2__)
     if (size >= 16) {
       // Sixteen bytes at a time; the last sixteen of the text for the rest.
@@ -153,14 +153,11 @@ class MaskedRuns {
   KELDO_SCAN_INLINE bool Letter(std::size_t at) const noexcept { return Bit(letter_, at); }
 
  private:
-  // `at` lies within the text or just past it, so below 64 unless the
-  // text has 64 bytes.
-  KELDO_SCAN_INLINE std::size_t Run(std::uint64_t stops, std::size_t at) const noexcept {
-    if (size_ == 64 && at == 64) return 0;
+  // `at` lies within the text or just past it: at most 63.
+  static KELDO_SCAN_INLINE std::size_t Run(std::uint64_t stops, std::size_t at) noexcept {
     return static_cast<std::size_t>(std::countr_zero(stops >> at));
   }
-  KELDO_SCAN_INLINE bool Bit(std::uint64_t mask, std::size_t at) const noexcept {
-    if (size_ == 64 && at == 64) return false;
+  static KELDO_SCAN_INLINE bool Bit(std::uint64_t mask, std::size_t at) noexcept {
     return ((mask >> at) & 1) != 0;
   }
 
@@ -189,18 +186,15 @@ class MaskedRuns {
 
   // Bytes past the end stop every run and are of no class.
   KELDO_SCAN_INLINE void Close(std::size_t size) noexcept {
-    if (size < 64) {
-      const std::uint64_t within = ~(~std::uint64_t{0} << size);
-      not_space_ |= ~within;
-      not_digit_ |= ~within;
-      minus_ &= within;
-      sign_ &= within;
-      mark_ &= within;
-      letter_ &= within;
-    }
+    const std::uint64_t within = ~(~std::uint64_t{0} << size);
+    not_space_ |= ~within;
+    not_digit_ |= ~within;
+    minus_ &= within;
+    sign_ &= within;
+    mark_ &= within;
+    letter_ &= within;
   }
 
-  std::size_t size_;
   std::uint64_t not_space_ = 0;
   std::uint64_t not_digit_ = 0;
   std::uint64_t minus_ = 0;
