@@ -8,8 +8,7 @@
 // (CreateScratch), Reserve (ReserveSpace), CopyOver; on an input file Read,
 // Size, Position, Close; on an output or scratch file Write (WriteFilled
 // counts as a Write), Close (a scratch file's Size and ReadAt are not
-// counted). Calls() lists them with
-// the path concerned.
+// counted). Calls() lists them with the path concerned.
 //
 // FailCall(n, kind) makes call number n fail; FailFrom(n, kind) makes call
 // n and every later one fail, so that the cleanup after the first failure
