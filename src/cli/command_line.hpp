@@ -1,5 +1,7 @@
 // The command line of tavrune-convert:
-//   tavrune-convert [--low | --high] [-C DIR] [--quiet]
+//   tavrune-convert [--low | --high] [-C DIR] [-o OUT] [--if-changed] [--quiet]
+//   tavrune-convert --check [--low | --high] [-C DIR] [--quiet]
+//   tavrune-convert --verify [--low | --high] [-C DIR] [-o OUT] [--quiet]
 //   tavrune-convert --help | --version
 //
 // Arguments are read in order; --help or --version ends the reading at
@@ -17,12 +19,18 @@
 namespace keldo::cli {
 
 struct CommandLine {
-  enum class Action { Convert, ShowHelp, ShowVersion };
+  enum class Action { Convert, Check, Verify, ShowHelp, ShowVersion };
 
   Action action = Action::Convert;
   PrecisionModel model = PrecisionModel::Low;
-  std::string directory = ".";  // where the coefficient sets lie and the units go
-  bool quiet = false;           // no status texts
+  std::string directory = ".";  // where the coefficient sets lie
+  std::string output_directory;  // where the units go; empty: `directory`
+  bool if_changed = false;       // leave units that would not change untouched
+  bool quiet = false;            // no status texts
+
+  const std::string& UnitDirectory() const {
+    return output_directory.empty() ? directory : output_directory;
+  }
 };
 
 class UsageError : public std::runtime_error {

@@ -1,14 +1,15 @@
 // tavrune-convert: the command-line companion of the KELDO Converter window.
-// One conversion run over a directory, its status texts on standard error,
-// and any failure as "tavrune-convert: [LOCATION: ]MESSAGE" with the
-// window's full-stop rule. Exit status: 0 converted, 1 failed, 2 wrong
-// arguments. No exception leaves main.
+// One conversion run over a directory (or a check of its coefficient files,
+// or a verification of its units), its status texts on standard error, and
+// any failure as "tavrune-convert: [LOCATION: ]MESSAGE" with the window's
+// full-stop rule. Exit status: 0 converted, 1 failed, 2 wrong arguments.
+// No exception leaves main.
 #include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
 #include <new>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,31 +46,66 @@ int ReportFailure(const std::string& location, std::string_view message) noexcep
   return 1;
 }
 
-int Convert(const keldo::cli::CommandLine& command) {
+keldo::StatusOperations StatusFor(const keldo::cli::CommandLine& command) {
   keldo::StatusOperations status;
   if (!command.quiet) {
     // One write per line, so that lines never interleave with other output.
     status.set_status_text = [](const std::string& text) { std::cerr << (text + '\n'); };
+    status.waiting_for_other_run = [&command] {
+      std::cerr << (std::string(kProgram) + ": waiting for another conversion in " +
+                    command.UnitDirectory() + '\n');
+    };
   }
   // A terminal needs no forced repaint: each line is out once it is written.
   status.repaint_now = [] {};
-  if (!command.quiet) {
-    status.waiting_for_other_run = [&command] {
-      std::cerr << (std::string(kProgram) + ": waiting for another conversion in " +
-                    command.directory + '\n');
-    };
-  }
+  return status;
+}
 
-  std::optional<keldo::PosixFileSystem> files;
+// The file system over `directory`; a failure to open it names it.
+std::unique_ptr<keldo::PosixFileSystem> OpenDirectory(const std::string& directory) {
   try {
-    files.emplace(command.directory);
+    return std::make_unique<keldo::PosixFileSystem>(directory);
   } catch (keldo::Exception& failure) {
-    // The directory itself is the place of this failure.
-    if (failure.Location().empty()) failure.SetLocation(command.directory);
+    if (failure.Location().empty()) failure.SetLocation(directory);
     throw;
   }
-  keldo::ConversionRun(command.model, status, *files);
+}
+
+int Convert(const keldo::cli::CommandLine& command) {
+  const keldo::StatusOperations status = StatusFor(command);
+  const auto inputs = OpenDirectory(command.directory);
+  if (command.output_directory.empty()) {
+    keldo::ConversionRun(command.model, status, *inputs, *inputs,
+                         {.only_if_changed = command.if_changed});
+    return 0;
+  }
+  const auto outputs = OpenDirectory(command.output_directory);
+  keldo::ConversionRun(command.model, status, *inputs, *outputs,
+                       {.only_if_changed = command.if_changed});
   return 0;
+}
+
+int Verify(const keldo::cli::CommandLine& command) {
+  const keldo::StatusOperations status = StatusFor(command);
+  const auto inputs = OpenDirectory(command.directory);
+  const auto outputs =
+      command.output_directory.empty() ? nullptr : OpenDirectory(command.output_directory);
+  const keldo::UnitsVerdict verdict =
+      keldo::VerifyUnits(command.model, status, *inputs, outputs ? *outputs : *inputs);
+  switch (verdict.kind) {
+    case keldo::UnitsVerdict::Kind::Same:
+      if (status.set_status_text) status.set_status_text("Units verified");
+      return 0;
+    case keldo::UnitsVerdict::Kind::Missing:
+      return ReportFailure(verdict.unit, keldo::EInOutError::MessageFor(
+                                             keldo::io_error::kFileNotFound));
+    case keldo::UnitsVerdict::Kind::Differs:
+      std::cerr << (std::string(kProgram) + ": " + verdict.unit + ": line " +
+                    std::to_string(verdict.line) + " differs\n")
+                << std::flush;
+      return 1;
+  }
+  return 1;
 }
 
 int Run(int argc, char** argv) {
@@ -88,6 +124,9 @@ int Run(int argc, char** argv) {
     case keldo::cli::CommandLine::Action::ShowVersion:
       std::cout << kProgram << ' ' << KELDO_VERSION << '\n' << std::flush;
       return std::cout ? 0 : 1;
+    case keldo::cli::CommandLine::Action::Verify:
+      return Verify(command);
+    case keldo::cli::CommandLine::Action::Check:
     case keldo::cli::CommandLine::Action::Convert:
       break;
   }

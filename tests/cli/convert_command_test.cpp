@@ -416,7 +416,8 @@ std::string UsageError(const std::string& text) {
   return "tavrune-convert: " + text + "\nTry 'tavrune-convert --help'.\n";
 }
 
-const std::string kUsageLine = "Usage: tavrune-convert [--low | --high] [-C DIR] [--quiet]\n";
+const std::string kUsageLine =
+    "Usage: tavrune-convert [--low | --high] [-C DIR] [-o OUT] [--if-changed] [--quiet]\n";
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, ArgumentTest,
@@ -435,7 +436,15 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{{"-C"}, 2, "", UsageError("option '-C' needs a directory")},
         ArgumentCase{{"-C", ""}, 2, "", UsageError("option '-C' needs a directory")},
         ArgumentCase{{"--low", "--high"}, 2, "", UsageError("--low and --high exclude each other")},
-        ArgumentCase{{"--high", "--low"}, 2, "", UsageError("--low and --high exclude each other")}));
+        ArgumentCase{{"--high", "--low"}, 2, "", UsageError("--low and --high exclude each other")},
+        ArgumentCase{{"-o"}, 2, "", UsageError("option '-o' needs a directory")},
+        ArgumentCase{{"--output-dir="}, 2, "", UsageError("option '--output-dir' needs a directory")},
+        ArgumentCase{{"--check", "--verify"}, 2, "", UsageError("--check and --verify exclude each other")},
+        ArgumentCase{{"--check", "--if-changed"}, 2, "",
+                     UsageError("--check writes no units: --if-changed has no use")},
+        ArgumentCase{{"--check", "-o", "out"}, 2, "", UsageError("--check writes no units: -o has no use")},
+        ArgumentCase{{"--verify", "--if-changed"}, 2, "",
+                     UsageError("--verify writes no units: --if-changed has no use")}));
 
 TEST(ConvertVersion, IsTheProjectVersion) {
   EXPECT_EQ(Convert({"--version"}).out, std::string("tavrune-convert ") + KELDO_PROJECT_VERSION + "\n");

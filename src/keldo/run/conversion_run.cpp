@@ -6,6 +6,7 @@
 #include "keldo/io/posix_file_system.hpp"
 #include "keldo/number/integer_text.hpp"
 #include "keldo/run/planet_table.hpp"
+#include "keldo/run/unit_comparison.hpp"
 #include "keldo/run/unit_pair.hpp"
 #include "keldo/run/unit_text.hpp"
 
@@ -18,19 +19,13 @@ void ShowStatus(const StatusOperations& status, const std::string& text, bool re
   if (repaint && status.repaint_now) status.repaint_now();
 }
 
-}  // namespace
-
-void ConversionRun(PrecisionModel model, const StatusOperations& status,
-                   FileSystem& files) {
+// Writes the text of both units for `model` into `ixsat` and `elsat`, which
+// may be units being replaced (PendingUnit) or compared (UnitComparison).
+template <typename Unit>
+void WriteUnits(PrecisionModel model, const StatusOperations& status, FileSystem& inputs,
+                Unit& ixsat, Unit& elsat) {
   const std::int32_t first_year = FirstYear(model);
   const std::string directory(InputDirectory(model));
-
-  // Both units are claimed before any input is opened, so a unit that may
-  // not be replaced fails the run before its first status text.
-  const std::string complete_text = "Processing Complete...";
-  UnitPair units(files, "ixsat.pas", "elsat.pas", status.waiting_for_other_run);
-  PendingUnit& ixsat = units.First();
-  PendingUnit& elsat = units.Second();
 
   // One line buffer, reused for every line.
   std::string line;
@@ -54,7 +49,7 @@ void ConversionRun(PrecisionModel model, const StatusOperations& status,
       std::string path = directory;
       path += '/';
       path += file_name;
-      CoefficientFile file = OpenCoefficientFile(files, path);
+      CoefficientFile file = OpenCoefficientFile(inputs, path);
       IndexRecord index{ReadCoefficientHeader(file, planet.satellite_count),
                         element_counter};
 
@@ -87,11 +82,47 @@ void ConversionRun(PrecisionModel model, const StatusOperations& status,
   line.clear();
   AppendElsatClosing(line, element_counter);
   elsat.Write(line);
-  units.Replace();
+}
 
-  // Made before the run, so that no allocation can fail once the pair is
-  // in place and make a complete run look failed.
+}  // namespace
+
+void ConversionRun(PrecisionModel model, const StatusOperations& status, FileSystem& inputs,
+                   FileSystem& outputs, const RunOptions& options) {
+  // Both units are claimed before any input is opened, so a unit that may
+  // not be replaced fails the run before its first status text. The texts
+  // shown after the pair is in place are made first, so that no allocation
+  // can fail then and make a complete run look failed.
+  const std::string unchanged_text = "Units unchanged";
+  const std::string complete_text = "Processing Complete...";
+  UnitPair units(outputs, "ixsat.pas", "elsat.pas", status.waiting_for_other_run);
+  WriteUnits(model, status, inputs, units.First(), units.Second());
+  if (!units.Replace(options.only_if_changed)) {
+    ShowStatus(status, unchanged_text, /*repaint=*/false);
+  }
   ShowStatus(status, complete_text, /*repaint=*/false);
+}
+
+void ConversionRun(PrecisionModel model, const StatusOperations& status, FileSystem& files) {
+  ConversionRun(model, status, files, files, RunOptions{});
+}
+
+UnitsVerdict VerifyUnits(PrecisionModel model, const StatusOperations& status,
+                         FileSystem& inputs, FileSystem& outputs) {
+  // Not while another run replaces the pair; nothing is recovered or
+  // written, so what dead runs left shows as a difference.
+  const auto lock = outputs.LockDirectory("", status.waiting_for_other_run);
+  UnitComparison ixsat(outputs, "ixsat.pas");
+  UnitComparison elsat(outputs, "elsat.pas");
+  WriteUnits(model, status, inputs, ixsat, elsat);
+  for (UnitComparison* unit : {&ixsat, &elsat}) {
+    const UnitComparison::Outcome outcome = unit->Finish();
+    if (outcome.verdict != UnitComparison::Verdict::Same) {
+      return {outcome.verdict == UnitComparison::Verdict::Missing ? UnitsVerdict::Kind::Missing
+                                                                  : UnitsVerdict::Kind::Differs,
+              unit->UnitPath(), outcome.line};
+    }
+  }
+  return {};
 }
 
 void ConversionRun(PrecisionModel model, const StatusOperations& status) {

@@ -1,6 +1,10 @@
 #include "keldo/run/unit_pair.hpp"
 
+#include <algorithm>
+#include <functional>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "keldo/errors.hpp"
 #include "keldo/io/interruption.hpp"
@@ -17,6 +21,40 @@ void BestEffort(Operation operation) noexcept {
   try {
     operation();
   } catch (...) {
+  }
+}
+
+// Whether the file `path` holds exactly the bytes that `read_new` hands
+// out (each call fills its buffer but at the end, then 0); false when it is
+// missing.
+bool SameContents(FileSystem& files, const std::string& path,
+                  const std::function<std::size_t(std::span<char>)>& read_new) {
+  std::unique_ptr<InputFile> old_file;
+  try {
+    old_file = files.OpenForReading(path);
+  } catch (const EInOutError& failure) {
+    if (failure.ErrorCode() == io_error::kFileNotFound) return false;
+    throw;
+  }
+  constexpr std::size_t kBlock = std::size_t{64} * 1024;
+  std::vector<char> new_bytes(kBlock);
+  std::vector<char> old_bytes(kBlock);
+  for (;;) {
+    std::size_t got = 0;
+    while (got < kBlock) {
+      const std::size_t n = read_new(std::span<char>(new_bytes).subspan(got));
+      if (n == 0) break;
+      got += n;
+    }
+    // One byte more than the new ones shows an old file that is longer.
+    const std::size_t want = got == 0 ? 1 : got;
+    const std::size_t old_got = old_file->Read(std::span<char>(old_bytes).first(want));
+    if (got == 0) return old_got == 0;
+    if (old_got != got || !std::equal(new_bytes.begin(),
+                                      new_bytes.begin() + static_cast<std::ptrdiff_t>(got),
+                                      old_bytes.begin())) {
+      return false;
+    }
   }
 }
 
@@ -117,7 +155,7 @@ void UnitPair::RemoveHiddenNames() noexcept {
   has_backup_ = false;
 }
 
-void UnitPair::Replace() {
+bool UnitPair::Replace(bool only_if_changed) {
   PendingUnit& first = *first_;
   PendingUnit& second = *second_;
   for (PendingUnit* unit : {&first, &second}) {
@@ -127,10 +165,15 @@ void UnitPair::Replace() {
     AtLocation(unit->unit_path_, [&] { files_.CheckReplaceable(unit->target_); });
   }
 
+  if (only_if_changed && BothUnchanged()) {
+    RemoveHiddenNames();
+    return false;
+  }
+
   const InterruptionsDeferred deferred;
   if (first.scratch_ != nullptr) {
     WriteInPlace();
-    return;
+    return true;
   }
   for (PendingUnit* unit : {&first, &second}) {
     AtLocation(unit->unit_path_, [&] { files_.Rename(unit->temporary_path_, unit->ready_path_); });
@@ -168,6 +211,27 @@ void UnitPair::Replace() {
   });
   if (has_backup_) BestEffort([&] { files_.Remove(backup_path_); });
   has_backup_ = false;
+  return true;
+}
+
+bool UnitPair::BothUnchanged() {
+  for (PendingUnit* unit : {first_.get(), second_.get()}) {
+    const bool same = AtLocation(unit->unit_path_, [&] {
+      if (unit->scratch_ != nullptr) {
+        std::uint64_t offset = 0;
+        return SameContents(files_, unit->target_, [&](std::span<char> buffer) {
+          const std::size_t got = unit->scratch_->ReadAt(offset, buffer);
+          offset += got;
+          return got;
+        });
+      }
+      std::unique_ptr<InputFile> written = files_.OpenForReading(unit->temporary_path_);
+      return SameContents(files_, unit->target_,
+                          [&](std::span<char> buffer) { return written->Read(buffer); });
+    });
+    if (!same) return false;
+  }
+  return true;
 }
 
 void UnitPair::WriteInPlace() {

@@ -106,13 +106,17 @@ class UnitPair {
   PendingUnit& First() noexcept { return *first_; }
   PendingUnit& Second() noexcept { return *second_; }
 
-  // Puts both units in place (steps a to g above). Should removing the
-  // backup fail at the very end, the run still succeeds; the next run's
-  // recovery removes it.
-  void Replace();
+  // Puts both units in place (steps a to g above) and returns true. Should
+  // removing the backup fail at the very end, the run still succeeds; the
+  // next run's recovery removes it. With `only_if_changed`, when both new
+  // units hold exactly the bytes of the units there, it leaves those
+  // untouched (contents, times, inode), removes its own files and returns
+  // false.
+  bool Replace(bool only_if_changed = false);
 
  private:
   void CreateTemporaries();
+  bool BothUnchanged();
   void WriteInPlace();
   void RemoveHiddenNames() noexcept;
   void UndoFirstPlacement() noexcept;
