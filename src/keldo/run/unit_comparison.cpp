@@ -32,6 +32,13 @@ void UnitComparison::Write(std::string_view bytes) {
   differs_ = written != bytes.end();
 }
 
+void UnitComparison::WriteFilled(std::size_t size, const OutputFile::Filler& filler) {
+  if (!on_disk_ || differs_) return;
+  filled_.resize(size);
+  filler.Fill(filled_);
+  Write(std::string_view(filled_.data(), filled_.size()));
+}
+
 UnitComparison::Outcome UnitComparison::Finish() {
   if (!on_disk_) return {Verdict::Missing, 0};
   if (!differs_) {

@@ -25,6 +25,8 @@ class UnitComparison {
   UnitComparison(FileSystem& files, std::string unit_path);
 
   void Write(std::string_view bytes);
+  // Compares `size` bytes put in place by `filler`.
+  void WriteFilled(std::size_t size, const OutputFile::Filler& filler);
 
   enum class Verdict { Same, Differs, Missing };
   struct Outcome {
@@ -42,6 +44,7 @@ class UnitComparison {
   bool differs_ = false;
   std::int64_t line_ = 1;  // the line the next byte written belongs to
   std::vector<char> read_back_;
+  std::vector<char> filled_;
 };
 
 }  // namespace keldo
