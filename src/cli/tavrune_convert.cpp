@@ -20,6 +20,7 @@
 #include "keldo/io/interruption.hpp"
 #include "keldo/io/posix_file_system.hpp"
 #include "keldo/io/standard_descriptors.hpp"
+#include "keldo/run/coefficient_set_check.hpp"
 #include "keldo/run/conversion_run.hpp"
 
 namespace {
@@ -85,6 +86,24 @@ int Convert(const keldo::cli::CommandLine& command) {
   return 0;
 }
 
+int Check(const keldo::cli::CommandLine& command) {
+  const keldo::StatusOperations status = StatusFor(command);
+  const auto inputs = OpenDirectory(command.directory);
+  const keldo::CheckSummary summary = keldo::CheckCoefficientSet(
+      command.model, status, *inputs, [](const keldo::Exception& problem) {
+        static_cast<void>(ReportFailure(problem.Location(), problem.Message()));
+      });
+  const std::string files = std::to_string(summary.files) + " files";
+  if (summary.problems == 0) {
+    std::cout << "no problems in " << files << '\n' << std::flush;
+    return std::cout ? 0 : 1;
+  }
+  std::cout << summary.problems << (summary.problems == 1 ? " problem in " : " problems in ")
+            << files << '\n'
+            << std::flush;
+  return 1;
+}
+
 int Verify(const keldo::cli::CommandLine& command) {
   const keldo::StatusOperations status = StatusFor(command);
   const auto inputs = OpenDirectory(command.directory);
@@ -127,6 +146,7 @@ int Run(int argc, char** argv) {
     case keldo::cli::CommandLine::Action::Verify:
       return Verify(command);
     case keldo::cli::CommandLine::Action::Check:
+      return Check(command);
     case keldo::cli::CommandLine::Action::Convert:
       break;
   }

@@ -125,6 +125,15 @@ TEST_P(BadInputTest, FailsWithItsMessageAndKeepsTheEarlierUnits) {
   EXPECT_EQ(result.out, "");
   ExpectEarlierUnitsKept();
   EXPECT_EQ(Listing(dir_.Path()), before);
+
+  // --check reports the same first problem, and goes on.
+  std::vector<std::string> check = argv;
+  check.insert(check.end() - 3, "--check");
+  const ProcessResult checked = testing::RunProcess(check);
+  EXPECT_EQ(checked.exit_code, 1);
+  EXPECT_EQ(checked.err.substr(0, row.expected_stderr.size()), row.expected_stderr);
+  EXPECT_TRUE(checked.out.ends_with(" in 96 files\n")) << checked.out;
+  EXPECT_EQ(Listing(dir_.Path()), before);
 }
 
 std::string Failure(const std::string& location_and_text) {
@@ -255,6 +264,57 @@ INSTANTIATE_TEST_SUITE_P(Rows, BadInputTest, ::testing::ValuesIn(kBadInputs),
                          [](const ::testing::TestParamInfo<BadInput>& row_info) {
                            return std::string(row_info.param.name);
                          });
+
+// ---------------------------------------------------------------------------
+// --check: every problem of a set, one line each, in the order a run reads
+// them, then a summary; nothing written.
+
+TEST_F(ConvertCommand, CheckReportsEveryProblemOfEveryFile) {
+  const fs::path d = dir_ / "lowprec";
+  PatchRecord(d / "mars.1998", 1, Cmx(2), " 0.12D+01x       ");
+  PatchRecord(d / "mars.1998", 1, Cfy(4), " 0.1000000000E+40");
+  PatchRecord(d / "mars.1998", 2, T0(), "1E400    ");
+  RewriteHeader(d / "jupiter.2001", 2, 2001, [](auto& words) {
+    words[3] = "202x";
+    words.back() = "2451909.5;";
+  });
+  fs::remove(d / "jupiter.2010");
+  const std::string saturne = ReadBytes(d / "saturne.2004");
+  WriteBytes(d / "saturne.2004", saturne.substr(0, 2 * kRecord + 100));
+  PatchRecord(d / "uranus.2020", 2, Cmy(6), " 0.12345D789D+01 ");
+  const std::set<std::string> before = Listing(dir_.Path());
+
+  const ProcessResult result = Convert({"--check", "--quiet", "-C", Root()});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err,
+            Failure("lowprec/mars.1998: record 1, cmx[2]: ' 0.12E+01x       ' is not a valid "
+                    "floating point value.") +
+                Failure("lowprec/mars.1998: record 1, cfy[4]: Floating point overflow.") +
+                Failure("lowprec/mars.1998: record 2, t0: Floating point overflow.") +
+                Failure("lowprec/jupiter.2001: header, idn[2]: '202x' is not a valid integer "
+                        "value.") +
+                Failure("lowprec/jupiter.2001: header, djori: '2451909.5;' is not a valid "
+                        "floating point value.") +
+                Failure("lowprec/jupiter.2010: File not found.") +
+                Failure("lowprec/saturne.2004: record 2: Read beyond end of file.") +
+                Failure("lowprec/uranus.2020: record 2, cmy[6]: ' 0.12345E789D+01 ' is not a "
+                        "valid floating point value."));
+  EXPECT_EQ(result.out, "8 problems in 96 files\n");
+  EXPECT_EQ(Listing(dir_.Path()), before);
+  ExpectEarlierUnitsKept();
+}
+
+TEST_F(ConvertCommand, CheckOfASoundSetFindsNoProblem) {
+  const ProcessResult quiet = Convert({"--check", "--quiet", "-C", Root()});
+  EXPECT_EQ(quiet.exit_code, 0);
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(quiet.out, "no problems in 96 files\n");
+  // Without --quiet, the run's status texts.
+  const ProcessResult shown = Convert({"--check", "-C", Root()});
+  EXPECT_TRUE(shown.err.starts_with("Processing file: mars 1997\n")) << shown.err;
+  EXPECT_TRUE(shown.err.ends_with("Processing file: uranus 2020\n")) << shown.err;
+  ExpectEarlierUnitsKept();
+}
 
 // ---------------------------------------------------------------------------
 // Failures on the units and the directory.

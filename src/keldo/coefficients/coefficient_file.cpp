@@ -86,12 +86,37 @@ CoefficientFile OpenCoefficientFile(FileSystem& files, const std::string& path) 
   return AtLocation(path, [&] { return CoefficientFile(files.OpenForReading(path), path); });
 }
 
-CoefficientHeader ReadCoefficientHeader(CoefficientFile& file, int satellite_count) {
+namespace {
+
+// Runs the check of one field. With `problems`, a failing field gets its
+// location (from `location`) and is handed there, and the caller goes on;
+// without, the failure leaves and the caller's handler names the field.
+template <typename Check, typename Location>
+void CheckField(const FieldProblems* problems, Check check, Location location) {
+  if (problems == nullptr) {
+    check();
+    return;
+  }
+  try {
+    check();
+  } catch (Exception& failure) {
+    failure.SetLocation(location());
+    (*problems)(failure);
+  }
+}
+
+}  // namespace
+
+CoefficientHeader ReadCoefficientHeader(CoefficientFile& file, int satellite_count,
+                                        const FieldProblems* problems) {
   if (satellite_count < 1 || satellite_count > kMaxSatellites) {
     throw std::invalid_argument("satellite count must lie between 1 and 8");
   }
   // The field being decoded, named in the location only when it fails.
   std::string field;
+  const auto location = [&] {
+    return file.Path() + ": header" + (field.empty() ? "" : ", " + field);
+  };
   try {
     file.ReadRecord();
     const std::string_view text = file.RecordText();
@@ -100,46 +125,62 @@ CoefficientHeader ReadCoefficientHeader(CoefficientFile& file, int satellite_cou
     auto real = [&](std::size_t m) { return ToCheckedDouble(ParseReal(word(m), kPoint)); };
 
     CoefficientHeader header;
+    const auto decode = [&](std::string name, auto operation) {
+      field = std::move(name);
+      CheckField(problems, operation, location);
+    };
     for (std::size_t i = 0; i < k; ++i) {
-      field = Indexed("idn", i);
-      header.idn[i] = ParseInteger(word(i + 3));
+      decode(Indexed("idn", i), [&] { header.idn[i] = ParseInteger(word(i + 3)); });
     }
     for (std::size_t i = 0; i < k; ++i) {
-      field = Indexed("freq", i);
-      header.freq[i] = real(k + 3 + i);
+      decode(Indexed("freq", i), [&] { header.freq[i] = real(k + 3 + i); });
     }
     for (std::size_t i = 0; i < k; ++i) {
-      field = Indexed("dellt", i);
-      header.dellt[i] = real(2 * k + 3 + i);
+      decode(Indexed("dellt", i), [&] { header.dellt[i] = real(2 * k + 3 + i); });
     }
-    field = "ienrf";
-    header.ienrf = ParseInteger(word(3 * k + 3));
-    field = "djori";
-    header.djori = real(3 * k + 4);
+    decode("ienrf", [&] { header.ienrf = ParseInteger(word(3 * k + 3)); });
+    decode("djori", [&] { header.djori = real(3 * k + 4); });
     return header;
   } catch (Exception& failure) {
-    failure.SetLocation(file.Path() + ": header" + (field.empty() ? "" : ", " + field));
+    failure.SetLocation(location());
     throw;
   }
 }
 
-const ElementRecord& ReadElementRecord(CoefficientFile& file, ElementCheck check) {
+const ElementRecord& ReadElementRecord(CoefficientFile& file, ElementCheck check,
+                                       const FieldProblems* problems) {
   const int number = ++file.element_records_read_;
   // The field being checked, named in the location only when it fails.
   const char* group_name = nullptr;
   std::size_t index = 0;
+  const auto location = [&] {
+    std::string text = file.Path() + ": record " + std::to_string(number);
+    if (group_name != nullptr) {
+      text += ", ";
+      text += std::string_view(group_name) == "t0" ? std::string("t0")
+                                                    : Indexed(group_name, index);
+    }
+    return text;
+  };
   try {
     file.ReadRecord();
     ElementRecord& element = file.record_.element;
     group_name = "t0";
     if (check == ElementCheck::kFull || !SurelyPasses(element.t0, kDoublePowerBound)) {
-      RejectNul(TextOf(element.t0));
-      static_cast<void>(ToCheckedDouble(ParseReal(TextOf(element.t0), kPoint)));
+      CheckField(
+          problems,
+          [&] {
+            RejectNul(TextOf(element.t0));
+            static_cast<void>(ToCheckedDouble(ParseReal(TextOf(element.t0), kPoint)));
+          },
+          location);
     }
 
     auto check_group = [&](const char* name, std::span<CoefficientText> group) {
       group_name = name;
-      for (index = 0; index < group.size(); ++index) CheckCoefficient(group[index], check);
+      for (index = 0; index < group.size(); ++index) {
+        CheckField(problems, [&] { CheckCoefficient(group[index], check); }, location);
+      }
     };
     check_group("cmx", element.cmx);
     check_group("cfx", element.cfx);
@@ -147,13 +188,7 @@ const ElementRecord& ReadElementRecord(CoefficientFile& file, ElementCheck check
     check_group("cfy", element.cfy);
     return element;
   } catch (Exception& failure) {
-    std::string location = file.Path() + ": record " + std::to_string(number);
-    if (group_name != nullptr) {
-      location += ", ";
-      location += std::string_view(group_name) == "t0" ? std::string("t0")
-                                                        : Indexed(group_name, index);
-    }
-    failure.SetLocation(std::move(location));
+    failure.SetLocation(location());
     throw;
   }
 }

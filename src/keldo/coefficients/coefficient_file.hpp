@@ -16,12 +16,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "keldo/coefficients/coefficient_header.hpp"
 #include "keldo/coefficients/element_record.hpp"
+#include "keldo/errors.hpp"
 #include "keldo/io/file_system.hpp"
 
 namespace keldo {
@@ -53,8 +55,10 @@ class CoefficientFile {
   int ElementRecordsRead() const noexcept { return element_records_read_; }
 
  private:
-  friend CoefficientHeader ReadCoefficientHeader(CoefficientFile&, int);
-  friend const ElementRecord& ReadElementRecord(CoefficientFile&, ElementCheck);
+  friend CoefficientHeader ReadCoefficientHeader(CoefficientFile&, int,
+                                                 const std::function<void(const Exception&)>*);
+  friend const ElementRecord& ReadElementRecord(CoefficientFile&, ElementCheck,
+                                                const std::function<void(const Exception&)>*);
   friend bool CoefficientFileAtEnd(CoefficientFile&);
   friend void CloseCoefficientFile(CoefficientFile&);
 
@@ -74,14 +78,23 @@ class CoefficientFile {
 // reading only, positioned at byte 0.
 CoefficientFile OpenCoefficientFile(FileSystem& files, const std::string& path);
 
+// Where a reader hands the failure of each bad field, with its location
+// set, when it is to go on with the next field instead of stopping.
+using FieldProblems = std::function<void(const Exception&)>;
+
 // Reads the first record as a header with `satellite_count` (K, 1 to 8)
 // satellites; any other K is a fault of the caller (std::invalid_argument).
-CoefficientHeader ReadCoefficientHeader(CoefficientFile& file, int satellite_count);
+// With `problems`, every bad field is handed there and decoding goes on
+// (its value then stays 0); only a record that cannot be read fails.
+CoefficientHeader ReadCoefficientHeader(CoefficientFile& file, int satellite_count,
+                                        const FieldProblems* problems = nullptr);
 
 // Reads the next record as an element record, checking every field, and
 // hands it on in place: the record stays valid until the file's next read.
+// With `problems`, as for the header.
 const ElementRecord& ReadElementRecord(CoefficientFile& file,
-                                       ElementCheck check = ElementCheck::kQuick);
+                                       ElementCheck check = ElementCheck::kQuick,
+                                       const FieldProblems* problems = nullptr);
 
 // True when the read position has reached the file's size; no side effect
 // on the file. The size is asked of the system whenever the position has
