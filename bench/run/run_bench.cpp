@@ -9,6 +9,11 @@
 // baseline's (target: 1.5 at most), wall_over_raw_io the same for elapsed
 // time. run_sys_ms and raw_io_sys_ms give the system's share of each.
 //
+// CheckAndVerify: on the High sample set, a conversion run, a check of the
+// set (tavrune-convert --check) and a verification of the units it wrote
+// (--verify), in turn in each iteration; check_over_run and
+// verify_over_run are their CPU times over the run's (target: 1 at most).
+//
 // PeakMemory/N: a Low run with N element records per file. A counting
 // allocator reports peak_heap_bytes, the most heap the run held at once
 // beyond what was held before it; it must not grow with N (N = 20 and
@@ -30,6 +35,7 @@
 #include <vector>
 
 #include "keldo/io/posix_file_system.hpp"
+#include "keldo/run/coefficient_set_check.hpp"
 #include "keldo/run/conversion_run.hpp"
 #include "keldo/run/planet_table.hpp"
 #include "sample_data_set.hpp"
@@ -167,6 +173,32 @@ void HighRun(benchmark::State& state) {
   state.counters["wall_over_raw_io"] = benchmark::Counter(run.wall / raw.wall);
 }
 BENCHMARK(HighRun)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void CheckAndVerify(benchmark::State& state) {
+  keldo::testing::TempDir dir;
+  keldo::sample::WriteSampleModel(dir.Path(), keldo::PrecisionModel::High, {});
+  keldo::PosixFileSystem files(dir.Path());
+  Times run;
+  Times check;
+  Times verify;
+  for (auto _ : state) {
+    Times start = Now();
+    keldo::ConversionRun(keldo::PrecisionModel::High, {}, files);
+    run += Since(start);
+    start = Now();
+    const keldo::CheckSummary summary = keldo::CheckCoefficientSet(
+        keldo::PrecisionModel::High, {}, files, [](const keldo::Exception&) { std::abort(); });
+    check += Since(start);
+    start = Now();
+    const keldo::UnitsVerdict verdict =
+        keldo::VerifyUnits(keldo::PrecisionModel::High, {}, files, files);
+    verify += Since(start);
+    if (summary.problems != 0 || verdict.kind != keldo::UnitsVerdict::Kind::Same) std::abort();
+  }
+  state.counters["check_over_run"] = benchmark::Counter(check.cpu / run.cpu);
+  state.counters["verify_over_run"] = benchmark::Counter(verify.cpu / run.cpu);
+}
+BENCHMARK(CheckAndVerify)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void PeakMemory(benchmark::State& state) {
   keldo::testing::TempDir dir;

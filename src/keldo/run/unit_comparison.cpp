@@ -8,45 +8,80 @@
 
 namespace keldo {
 
+namespace {
+
+// Written bytes are compared in blocks of this size: one read of the unit
+// on disk per block, not per line.
+constexpr std::size_t kBlockBytes = std::size_t{64} * 1024;
+
+}  // namespace
+
 UnitComparison::UnitComparison(FileSystem& files, std::string unit_path)
-    : unit_path_(std::move(unit_path)) {
+    : files_(files), unit_path_(std::move(unit_path)) {
   try {
-    on_disk_ = files.OpenForReading(unit_path_);
+    on_disk_ = files_.OpenForReading(unit_path_);
   } catch (EInOutError& failure) {
     if (failure.ErrorCode() != io_error::kFileNotFound) {
       failure.SetLocation(unit_path_);
       throw;
     }
   }
+  pending_.reserve(kBlockBytes);
 }
 
 void UnitComparison::Write(std::string_view bytes) {
   if (!on_disk_ || differs_) return;
-  read_back_.resize(bytes.size());
-  const std::size_t got =
-      AtLocation(unit_path_, [&] { return on_disk_->Read(std::span<char>(read_back_)); });
-  const auto [written, read] =
-      std::mismatch(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(got),
-                    read_back_.begin());
-  line_ += std::count(bytes.begin(), written, '\n');
-  differs_ = written != bytes.end();
+  pending_.append(bytes);
+  if (pending_.size() >= kBlockBytes) ComparePending();
 }
 
 void UnitComparison::WriteFilled(std::size_t size, const OutputFile::Filler& filler) {
   if (!on_disk_ || differs_) return;
-  filled_.resize(size);
-  filler.Fill(filled_);
-  Write(std::string_view(filled_.data(), filled_.size()));
+  const std::size_t start = pending_.size();
+  pending_.resize(start + size);
+  filler.Fill(std::span<char>(pending_).subspan(start));
+  if (pending_.size() >= kBlockBytes) ComparePending();
+}
+
+void UnitComparison::ComparePending() {
+  read_back_.resize(pending_.size());
+  const std::size_t got =
+      AtLocation(unit_path_, [&] { return on_disk_->Read(std::span<char>(read_back_)); });
+  const auto end = pending_.begin() + static_cast<std::ptrdiff_t>(got);
+  const auto written = std::mismatch(pending_.begin(), end, read_back_.begin()).first;
+  same_bytes_ += static_cast<std::uint64_t>(written - pending_.begin());
+  differs_ = written != pending_.end();
+  pending_.clear();
+}
+
+std::int64_t UnitComparison::LineAt(std::uint64_t offset) {
+  // The bytes before the difference are the same on disk as written.
+  std::unique_ptr<InputFile> again = AtLocation(unit_path_, [&] {
+    return files_.OpenForReading(unit_path_);
+  });
+  std::int64_t line = 1;
+  read_back_.resize(kBlockBytes);
+  while (offset > 0) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(offset, kBlockBytes));
+    const std::size_t got =
+        AtLocation(unit_path_, [&] { return again->Read(std::span<char>(read_back_).first(want)); });
+    if (got == 0) break;
+    line += std::count(read_back_.begin(), read_back_.begin() + static_cast<std::ptrdiff_t>(got),
+                       '\n');
+    offset -= got;
+  }
+  return line;
 }
 
 UnitComparison::Outcome UnitComparison::Finish() {
   if (!on_disk_) return {Verdict::Missing, 0};
+  if (!differs_ && !pending_.empty()) ComparePending();
   if (!differs_) {
     char extra = 0;
     differs_ = AtLocation(unit_path_, [&] { return on_disk_->Read({&extra, 1}); }) != 0;
   }
   AtLocation(unit_path_, [&] { on_disk_->Close(); });
-  return differs_ ? Outcome{Verdict::Differs, line_} : Outcome{Verdict::Same, 0};
+  return differs_ ? Outcome{Verdict::Differs, LineAt(same_bytes_)} : Outcome{Verdict::Same, 0};
 }
 
 }  // namespace keldo

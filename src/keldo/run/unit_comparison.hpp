@@ -1,9 +1,9 @@
 // UnitComparison: what a run would write to a unit, compared as it is
 // written with the unit already on disk, writing nothing.
 //
-// The bytes are compared in order as they come; the first difference is
-// kept with the number of its line (from 1, lines ending in LF), and later
-// writes are only counted. A unit on disk that is longer than what is
+// The bytes are compared in order, a block at a time; the first difference
+// is kept, and the number of its line (from 1, lines ending in LF) is
+// counted only then. Writes after it are dropped. A unit on disk that is longer than what is
 // written differs at the line after the last one written. A unit that is
 // not there is "missing".
 #pragma once
@@ -39,12 +39,17 @@ class UnitComparison {
   const std::string& UnitPath() const noexcept { return unit_path_; }
 
  private:
+  void ComparePending();
+  // The line of the byte at `offset` of the unit on disk.
+  std::int64_t LineAt(std::uint64_t offset);
+
+  FileSystem& files_;
   std::string unit_path_;
   std::unique_ptr<InputFile> on_disk_;  // null when missing
-  bool differs_ = false;
-  std::int64_t line_ = 1;  // the line the next byte written belongs to
+  std::string pending_;                 // written, not yet compared
   std::vector<char> read_back_;
-  std::vector<char> filled_;
+  std::uint64_t same_bytes_ = 0;        // compared and found the same
+  bool differs_ = false;
 };
 
 }  // namespace keldo
