@@ -26,7 +26,11 @@ CheckSummary CheckCoefficientSet(PrecisionModel model, const StatusOperations& s
       }
       if (status.repaint_now) status.repaint_now();
       ++summary.files;
-      const std::string path = directory + "/" + std::string(planet.base_name) + "." + year_text;
+      std::string path = directory;
+      path += '/';
+      path += planet.base_name;
+      path += '.';
+      path += year_text;
       try {
         CoefficientFile file = OpenCoefficientFile(inputs, path);
         static_cast<void>(ReadCoefficientHeader(file, planet.satellite_count, &problems));
