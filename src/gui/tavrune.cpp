@@ -1,9 +1,14 @@
-// tavrune: the KELDO Converter desktop program. Starts the application,
-// creates the main window and runs the event loop until it is closed.
+// tavrune: the KELDO Converter desktop program. Reads its command line,
+// opens the display, creates the main window in the data folder and runs
+// the event loop until it is closed.
 #include <QApplication>
 
+#include "gui/data_folder.hpp"
+#include "gui/display_presence.hpp"
+#include "gui/folder_drop.hpp"
 #include "gui/forms/application.hpp"
 #include "gui/tavrune1.hpp"
+#include "gui/window_start.hpp"
 #include "keldo/io/interruption.hpp"
 #include "keldo/io/standard_descriptors.hpp"
 
@@ -12,9 +17,15 @@ int main(int argc, char* argv[]) {
   // logout (SIGTERM, SIGHUP) during a run must leave no temporary behind.
   if (!keldo::EnsureStandardDescriptors()) return 1;
   keldo::InstallInterruptionHandlers();
+  keldo::gui::WindowCommandLine command;
+  if (const auto exit_code = keldo::gui::PrepareWindowStart(argc, argv, command)) return *exit_code;
+  keldo::gui::DisplayOpening display;
   QApplication toolkit(argc, argv);
+  display.Opened();
   QCoreApplication::setApplicationVersion(QStringLiteral(KELDO_VERSION));
   keldo::forms::TApplication application;
+  if (!command.folder) keldo::forms::DispatchEvent([] { keldo::gui::AskForDataFolderIfNone(nullptr); });
   application.CreateForm(keldo::Form1);
+  const keldo::gui::FolderDrop folder_drop(*keldo::Form1);
   return application.Run();
 }

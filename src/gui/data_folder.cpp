@@ -1,0 +1,50 @@
+#include "gui/data_folder.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+namespace keldo::gui {
+
+bool HoldsCoefficientSets(const QString& folder) {
+  const QDir dir(folder);
+  return QFileInfo(dir.filePath(QStringLiteral("higprec"))).isDir() ||
+         QFileInfo(dir.filePath(QStringLiteral("lowprec"))).isDir();
+}
+
+std::string EnterDataFolder(const QString& folder) {
+#ifdef Q_OS_WIN
+  const std::filesystem::path path(folder.toStdWString());
+#else
+  // The file system's own bytes for the name, as the command line gave them.
+  const std::filesystem::path path(QFile::encodeName(folder).toStdString());
+#endif
+  std::error_code error;
+  std::filesystem::current_path(path, error);
+  return error ? error.message() : std::string();
+}
+
+void OpenDataFolder(const QString& folder) {
+  const std::string reason = EnterDataFolder(folder);
+  if (!reason.empty()) {
+    throw std::runtime_error("Cannot open the folder " + QDir::toNativeSeparators(folder).toStdString() +
+                             ": " + reason);
+  }
+}
+
+QString ChooseFolderWithDialog(QWidget* parent, const QString& start) {
+  return QFileDialog::getExistingDirectory(parent, QStringLiteral("Open a Data Folder"), start);
+}
+
+void AskForDataFolderIfNone(QWidget* parent, const FolderChooser& choose) {
+  const QString current = QDir::currentPath();
+  if (HoldsCoefficientSets(current)) return;
+  const QString chosen = choose(parent, current);
+  if (!chosen.isEmpty()) OpenDataFolder(chosen);
+}
+
+}  // namespace keldo::gui
