@@ -11,9 +11,11 @@
 #      screenshot; closes the box;
 #   4. closes the window as a window manager would and expects exit code 0.
 #
-#   desktop_run_test.sh [--folder DIR] [--sample KELDO_SAMPLE]
+#   desktop_run_test.sh [--folder DIR] [--argument] [--sample KELDO_SAMPLE]
 #                       [--convert TAVRUNE_CONVERT] [--failure] TAVRUNE SCREENSHOT
 #
+# With --argument the program starts in / and is given the working folder as
+# its argument, as a desktop entry or a file manager starts it.
 # Without --folder it works in a new temporary folder. Screenshots go to
 # SCREENSHOT and, for steps 2 and 3, SCREENSHOT with "-complete" and
 # "-failure" before ".png". Exits 77 (reported by ctest as skipped) when
@@ -22,13 +24,14 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 arguments=("$@")
 
-folder="" sample="" convert="" failure=""
+folder="" sample="" convert="" failure="" argument=""
 while [ $# -gt 2 ]; do
   case $1 in
     --folder) folder=$(realpath "$2"); shift 2 ;;
     --sample) sample=$(realpath "$2"); shift 2 ;;
     --convert) convert=$(realpath "$2"); shift 2 ;;
     --failure) failure=1; shift ;;
+    --argument) argument=1; shift ;;
     *) echo "desktop_run_test.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -77,7 +80,11 @@ shoot() {
   echo "screenshot: $1"
 }
 
-"$tavrune" &
+if [ -n "$argument" ]; then
+  (cd / && exec "$tavrune" "$folder") &
+else
+  "$tavrune" &
+fi
 pid=$!
 
 window_of "KELDO Converter" >/dev/null || { kill "$pid" 2>/dev/null; exit 1; }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFont>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
@@ -59,11 +60,17 @@ TApplication::~TApplication() {
 
 void TApplication::Adopt(std::unique_ptr<QWidget> form) { forms_.push_back(std::move(form)); }
 
-int TApplication::Run() {
+void TApplication::ShowMainForm() {
   QWidget* main_form = MainForm();
-  if (main_form == nullptr) return 0;
-  // The main form is the program's only window: closing it ends the loop.
+  if (main_form == nullptr) return;
   main_form->show();
+  main_form->activateWindow();
+}
+
+int TApplication::Run() {
+  if (MainForm() == nullptr) return 0;
+  // The main form is the program's only window: closing it ends the loop.
+  ShowMainForm();
   return QApplication::exec();
 }
 
@@ -87,7 +94,10 @@ void TApplication::ShowException(const std::string& message) {
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   box.setDefaultButton(QMessageBox::Ok);
+  const QPointer<QWidget> active_before = QApplication::activeWindow();
   box.exec();
+  QWidget* active_again = active_before != nullptr ? active_before.data() : MainForm();
+  if (active_again != nullptr && active_again->isVisible()) active_again->activateWindow();
 }
 
 void TApplication::HandleException(std::exception_ptr failure) noexcept {

@@ -55,13 +55,20 @@ class TApplication {
   }
   QWidget* MainForm() const noexcept { return forms_.empty() ? nullptr : forms_.front().get(); }
 
-  // Shows the main form and runs the event loop until it is closed; returns
-  // the process's exit code.
+  // Shows the main form and asks the window system to make it the active
+  // window, so that it takes the keyboard focus with or without a window
+  // manager; the focus goes to its first tab stop.
+  void ShowMainForm();
+
+  // ShowMainForm, then runs the event loop until the main form is closed;
+  // returns the process's exit code.
   int Run();
 
   // The default failure display for a failure that left an event handler:
   // a modal message box with the message, the title as its caption, one OK
-  // button and the stop icon. Returns when the user has closed it.
+  // button and the stop icon. Returns when the user has closed it; the
+  // window that was active before it (else the main form) is activated
+  // again, since without a window manager nothing else would.
   void HandleException(std::exception_ptr failure) noexcept;
   void ShowException(const std::string& message);
 

@@ -15,9 +15,10 @@ TButton::TButton(QWidget* parent) : QPushButton(parent) {
 
 void TButton::keyPressEvent(QKeyEvent* event) {
   // Outside a dialog the toolkit's button ignores Enter; a focused button
-  // here is clicked by it.
+  // here is clicked by it, the main keyboard's Return and the keypad's
+  // Enter (which comes with the keypad modifier) alike.
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-      event->modifiers() == Qt::NoModifier) {
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
     if (!event->isAutoRepeat()) click();
     return;
   }
@@ -51,6 +52,11 @@ TRadioButton::TRadioButton(QWidget* parent) : QRadioButton(parent) {
   setAutoExclusive(true);
   UpdateTabStop(isChecked());
   connect(this, &QAbstractButton::toggled, this, &TRadioButton::UpdateTabStop);
+}
+
+bool TRadioButton::hitButton(const QPoint& position) const {
+  // The toolkit reacts only on the circle and the caption's text.
+  return rect().contains(position);
 }
 
 void TRadioButton::UpdateTabStop(bool checked) {

@@ -6,10 +6,12 @@
 // itself is here:
 // - TButton raises OnClick through DispatchEvent, so that a failure of the
 //   handler reaches the failure display and never the toolkit's event loop;
-//   Enter and the space bar on a focused button click it, as a mouse click.
+//   Enter (Return or the keypad's Enter) and the space bar on a focused
+//   button click it, as a mouse click.
 //   It is never a default button.
 // - TRadioButton is a tab stop exactly while it is selected. Radio buttons
-//   with the same parent exclude each other.
+//   with the same parent exclude each other. A click anywhere in its
+//   rectangle selects it, not only on its circle and caption.
 // - TLabel shows plain text only, at its fixed size: never wrapped, cut at
 //   its right edge.
 // - TPanel, TGroupBox and TRadioGroup are frames that take no focus. A
@@ -72,6 +74,9 @@ class TRadioButton : public QRadioButton {
   Q_OBJECT
  public:
   explicit TRadioButton(QWidget* parent = nullptr);
+
+ protected:
+  bool hitButton(const QPoint& position) const override;
 
  private:
   void UpdateTabStop(bool checked);

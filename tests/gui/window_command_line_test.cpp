@@ -1,0 +1,161 @@
+// The desktop program's command line, read in process and answered by the
+// real program without a display.
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+#include <optional>
+
+#include "gui/window_command_line.hpp"
+#include "support/temp_dir.hpp"
+
+Q_DECLARE_METATYPE(keldo::gui::WindowCommandLine::Action)
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace keldo {
+
+namespace {
+
+using Action = gui::WindowCommandLine::Action;
+
+struct Answer {
+  int exit_code = -1;
+  QString out;
+  QString err;
+};
+
+// Runs the program with no display in its environment (but `display`, when
+// given) and no toolkit platform chosen.
+Answer RunProgram(const QStringList& arguments, const QString& display = {}) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    environment.remove(QString::fromLatin1(name));
+  }
+  if (!display.isEmpty()) environment.insert(QStringLiteral("DISPLAY"), display);
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  program.start(QStringLiteral(KELDO_TAVRUNE_BINARY), arguments);
+  if (!program.waitForFinished(30000)) return {};
+  Answer answer;
+  answer.exit_code = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+  answer.out = QString::fromLocal8Bit(program.readAllStandardOutput());
+  answer.err = QString::fromLocal8Bit(program.readAllStandardError());
+  return answer;
+}
+
+}  // namespace
+
+class WindowCommandLineTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void reads_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<std::optional<QString>>("folder");
+    QTest::addColumn<std::optional<QString>>("platform");
+    const std::optional<QString> none;
+    const auto text = [](const char* value) { return std::optional<QString>(QString::fromLatin1(value)); };
+    QTest::newRow("nothing") << QStringList{} << Action::ShowWindow << none << none;
+    QTest::newRow("folder") << QStringList{"data"} << Action::ShowWindow << text("data") << none;
+    QTest::newRow("folder after --") << QStringList{"--", "-data"} << Action::ShowWindow
+                                     << text("-data") << none;
+    QTest::newRow("--help") << QStringList{"--help"} << Action::ShowHelp << none << none;
+    QTest::newRow("-h") << QStringList{"-h"} << Action::ShowHelp << none << none;
+    QTest::newRow("--version") << QStringList{"--version"} << Action::ShowVersion << none << none;
+    QTest::newRow("-v") << QStringList{"-v"} << Action::ShowVersion << none << none;
+    QTest::newRow("help wins") << QStringList{"-v", "--help"} << Action::ShowHelp << none << none;
+    QTest::newRow("toolkit options") << QStringList{"-platform", "offscreen", "-reverse", "data"}
+                                     << Action::ShowWindow << text("data") << text("offscreen");
+    QTest::newRow("toolkit option, two dashes")
+        << QStringList{"--style", "Fusion"} << Action::ShowWindow << none << none;
+  }
+  void reads() {
+    QFETCH(QStringList, arguments);
+    QFETCH(Action, action);
+    QFETCH(std::optional<QString>, folder);
+    QFETCH(std::optional<QString>, platform);
+    arguments.prepend(QStringLiteral("tavrune"));
+    const gui::WindowCommandLine command = gui::ParseWindowCommandLine(arguments);
+    QCOMPARE(command.action, action);
+    QCOMPARE(command.folder, folder);
+    QCOMPARE(command.platform, platform);
+  }
+
+  void refuses_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    const auto text = [](const char* value) { return QString::fromLatin1(value); };
+    QTest::newRow("unknown long") << QStringList{"--frobnicate"}
+                                  << text("Unknown option 'frobnicate'.");
+    QTest::newRow("unknown short") << QStringList{"-x"} << text("Unknown option 'x'.");
+    QTest::newRow("clustered") << QStringList{"-hv"} << text("Unknown option 'hv'.");
+    QTest::newRow("value missing") << QStringList{"-platform"}
+                                   << text("Missing value after '-platform'.");
+    QTest::newRow("two folders") << QStringList{"a", "b"}
+                                 << text("only one folder may be given, not 'b' as well");
+    QTest::newRow("empty folder") << QStringList{""} << text("the folder name is empty");
+  }
+  void refuses() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    arguments.prepend(QStringLiteral("tavrune"));
+    try {
+      gui::ParseWindowCommandLine(arguments);
+      QFAIL("accepted");
+    } catch (const gui::WindowUsageError& error) {
+      QCOMPARE(QString::fromStdString(error.what()), message);
+    }
+  }
+
+  void programAnswersWithoutADisplay_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exit_code");
+    QTest::addColumn<QString>("out_begins");
+    QTest::addColumn<QString>("err_begins");
+    const QString usage = QStringLiteral("Usage: tavrune [FOLDER]\n");
+    const QString version = QStringLiteral("tavrune " KELDO_PROJECT_VERSION "\n");
+    const QString nothing;
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << nothing;
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << usage << nothing;
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << version << nothing;
+    QTest::newRow("-v") << QStringList{"-v"} << 0 << version << nothing;
+    QTest::newRow("unknown option")
+        << QStringList{"--frobnicate"} << 2 << nothing
+        << QStringLiteral("tavrune: Unknown option 'frobnicate'.\nTry 'tavrune --help'.\n");
+    QTest::newRow("no display")
+        << QStringList{} << 1 << nothing
+        << QStringLiteral("tavrune: no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+    QTest::newRow("no such folder")
+        << QStringList{"/nonexistent/keldo"} << 1 << nothing
+        << QStringLiteral("tavrune: /nonexistent/keldo: No such file or directory\n");
+  }
+  void programAnswersWithoutADisplay() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exit_code);
+    QFETCH(QString, out_begins);
+    QFETCH(QString, err_begins);
+    const Answer answer = RunProgram(arguments);
+    QCOMPARE(answer.exit_code, exit_code);
+    QVERIFY2(answer.out.startsWith(out_begins), qPrintable(answer.out));
+    QVERIFY2(answer.err.startsWith(err_begins), qPrintable(answer.err));
+    if (out_begins.isEmpty()) QCOMPARE(answer.out, QString());
+    if (err_begins.isEmpty()) QCOMPARE(answer.err, QString());
+    if (exit_code == 1) QCOMPARE(answer.err.count(QLatin1Char('\n')), 1);
+  }
+
+  void unreachableDisplayIsOneLine() {
+    // A display number no X server here listens on.
+    const Answer answer = RunProgram({}, QStringLiteral(":4093"));
+    QCOMPARE(answer.exit_code, 1);
+    QVERIFY2(answer.err.startsWith(QStringLiteral("tavrune: cannot open the display: ")),
+             qPrintable(answer.err));
+    QCOMPARE(answer.err.count(QLatin1Char('\n')), 1);
+    QCOMPARE(answer.out, QString());
+  }
+};
+
+}  // namespace keldo
+
+QTEST_GUILESS_MAIN(keldo::WindowCommandLineTest)
+#include "window_command_line_test.moc"
