@@ -208,7 +208,7 @@ class FormsTest : public QObject {
     control->setGeometry(312, 8, 75, 25);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
-    const forms::ScaleFactor factor = forms::ScaleForDisplay(client, font, {96, 13}, 96);
+    const forms::ScaleFactor factor = forms::ScaleForDisplay(client, font, {96}, 96);
     QCOMPARE(factor.numerator, factor.denominator);
     QCOMPARE(font.pixelSize(), 11);
     QCOMPARE(control->geometry(), QRect(312, 8, 75, 25));
@@ -231,13 +231,16 @@ class FormsTest : public QObject {
     label->setGeometry(8, 16, 265, 17);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
+    // The design's text height is that of the font at hand at 96 pixels per
+    // inch, whatever the substitute font measures there.
+    const int design_text_height = forms::TextHeight(font);
     const forms::ScaleFactor factor =
-        forms::ScaleForDisplay(client, font, {96, 13}, pixels_per_inch);
+        forms::ScaleForDisplay(client, font, {96}, pixels_per_inch);
     QCOMPARE(font.pixelSize(), font_pixels);
     const int text_height = forms::TextHeight(font);
     QCOMPARE(factor.numerator, text_height);
-    QCOMPARE(factor.denominator, 13);
-    const auto scaled = [&](int v) { return forms::MulDiv(v, text_height, 13); };
+    QCOMPARE(factor.denominator, design_text_height);
+    const auto scaled = [&](int v) { return forms::MulDiv(v, text_height, design_text_height); };
     QCOMPARE(panel->geometry(), QRect(scaled(8), scaled(8), scaled(297), scaled(153)));
     QCOMPARE(label->geometry(), QRect(scaled(8), scaled(16), scaled(265), scaled(17)));
   }

@@ -3,6 +3,7 @@
 // CMakeLists.txt); it derives what to expect from the screen it gets.
 #include <QScreen>
 #include <QTest>
+#include <cmath>
 #include <memory>
 
 #include "gui/forms/application.hpp"
@@ -44,10 +45,18 @@ class ScaledWindowTest : public QObject {
     int numerator = 1;
     int denominator = 1;
     if (pixels_per_inch != 96) {
-      QFont font = form.font();
-      numerator = forms::TextHeight(font);
-      denominator = 13;
-      QVERIFY(pixels_per_inch > 96 ? numerator > denominator : numerator < denominator);
+      numerator = forms::TextHeight(form.font());
+      QFont design_font = form.font();
+      design_font.setPixelSize(11);
+      denominator = forms::TextHeight(design_font);
+      // The controls grow as the display does, within the rounding of a
+      // text height to whole pixels.
+      const double factor = double(numerator) / denominator;
+      const double display = pixels_per_inch / 96.0;
+      qInfo("text height %d at 96 pixels per inch, %d here: controls x%.3f, display x%.3f",
+            denominator, numerator, factor, display);
+      QVERIFY2(std::abs(factor - display) <= 1.0 / denominator,
+               qPrintable(QStringLiteral("x%1 for a display of x%2").arg(factor).arg(display)));
     }
     QCOMPARE(form.DesignScale().numerator * denominator,
              numerator * form.DesignScale().denominator);

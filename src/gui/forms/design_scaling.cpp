@@ -21,18 +21,19 @@ ScaleFactor ScaleForDisplay(QWidget& client, QFont& font, DesignResolution desig
   if (display_pixels_per_inch == design.pixels_per_inch || display_pixels_per_inch <= 0) {
     return {};
   }
+  const int design_text_height = TextHeight(font);
   font.setPixelSize(
       MulDiv(font.pixelSize(), display_pixels_per_inch, design.pixels_per_inch));
   const int text_height = TextHeight(font);
-  if (text_height == design.text_height) return {};
+  if (text_height == design_text_height || design_text_height <= 0) return {};
   for (QWidget* control : client.findChildren<QWidget*>()) {
     const QRect stored = control->geometry();
-    control->setGeometry(MulDiv(stored.x(), text_height, design.text_height),
-                         MulDiv(stored.y(), text_height, design.text_height),
-                         MulDiv(stored.width(), text_height, design.text_height),
-                         MulDiv(stored.height(), text_height, design.text_height));
+    control->setGeometry(MulDiv(stored.x(), text_height, design_text_height),
+                         MulDiv(stored.y(), text_height, design_text_height),
+                         MulDiv(stored.width(), text_height, design_text_height),
+                         MulDiv(stored.height(), text_height, design_text_height));
   }
-  return {text_height, design.text_height};
+  return {text_height, design_text_height};
 }
 
 }  // namespace keldo::forms

@@ -45,8 +45,7 @@ TForm::TForm(QWidget* parent)
 }
 
 void TForm::AdoptDesign(std::initializer_list<EventBinding> handlers) {
-  const DesignResolution design{IntegerProperty(*client_, "PixelsPerInch", 96),
-                                IntegerProperty(*client_, "TextHeight", 13)};
+  const DesignResolution design{IntegerProperty(*client_, "PixelsPerInch", 96)};
 
   setWindowTitle(client_->windowTitle());
   client_->setWindowTitle(QString());

@@ -10,8 +10,8 @@
 // - its size: the window's outer size, frame included where the window
 //   system reports its frame (otherwise the client size);
 // - its font in points, turned into a pixel height at "PixelsPerInch";
-//   "PixelsPerInch" and "TextHeight" drive the display scaling rule
-//   (ScaleForDisplay);
+//   "PixelsPerInch" drives the display scaling rule (ScaleForDisplay), which
+//   measures the font at hand rather than taking the stored "TextHeight";
 // - "OnClick" on a TButton: the name of the form's handler for its clicks,
 //   one of `handlers`; a name without a handler is a fault of the program
 //   and throws std::logic_error.
