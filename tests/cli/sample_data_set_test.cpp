@@ -246,6 +246,10 @@ TEST(KeldoSampleCommand, RejectsWrongArguments) {
   const auto help = keldo::testing::RunProcess({KELDO_SAMPLE_BINARY, "--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.out.rfind("Usage: keldo-sample ", 0), 0U) << help.out;
+  const auto version = keldo::testing::RunProcess({KELDO_SAMPLE_BINARY, "--version", target});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, std::string("keldo-sample ") + KELDO_PROJECT_VERSION + "\n");
+  EXPECT_FALSE(std::filesystem::exists(target));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // keldo-sample: writes the synthetic sample data set, DIR/higprec and
-// DIR/lowprec. Exit codes: 0 written, 1 a write failed, 2 bad arguments.
+// DIR/lowprec. Exit codes: 0 written, 1 a write failed, 2 bad arguments;
+// --help and --version answer and exit.
 #include <charconv>
 #include <cstdint>
 #include <exception>
@@ -19,7 +20,8 @@ constexpr std::string_view kUsage =
     "  --set-number N          which of the possible data sets (default 1)\n"
     "  --records-multiplier M  M times the natural number of element records (default 1)\n"
     "  --records-per-file N    exactly N element records in every file instead\n"
-    "  --help                  show this text\n";
+    "  --help                  show this text\n"
+    "  --version               show the version\n";
 
 int UsageError(std::string_view message) {
   std::cerr << "keldo-sample: " << message << "\nTry 'keldo-sample --help'.\n";
@@ -42,8 +44,12 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help") {
-      std::cout << kUsage;
-      return 0;
+      std::cout << kUsage << std::flush;
+      return std::cout ? 0 : 1;
+    }
+    if (arg == "--version") {
+      std::cout << "keldo-sample " << KELDO_VERSION << '\n' << std::flush;
+      return std::cout ? 0 : 1;
     }
     const bool takes_value =
         arg == "--set-number" || arg == "--records-multiplier" || arg == "--records-per-file";

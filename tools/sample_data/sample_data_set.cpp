@@ -103,7 +103,8 @@ std::string HeaderRecord(std::uint64_t set_number, int planet_number, int year,
   }
   std::string text = std::to_string(planet_number) + " " + std::to_string(year);
   for (int s = 0; s < count; ++s) {
-    text += " " + std::to_string(satellites[static_cast<std::size_t>(s)].idn);
+    text += ' ';
+    text += std::to_string(satellites[static_cast<std::size_t>(s)].idn);
   }
   for (int s = 0; s < count; ++s) {
     const SatelliteConstants& c = satellites[static_cast<std::size_t>(s)];
@@ -114,10 +115,15 @@ std::string HeaderRecord(std::uint64_t set_number, int planet_number, int year,
                 .substr(1);
   }
   for (int s = 0; s < count; ++s) {
-    text += " " + TenThousandthsText(satellites[static_cast<std::size_t>(s)].interval_ten_thousandths);
+    text += ' ';
+    text += TenThousandthsText(satellites[static_cast<std::size_t>(s)].interval_ten_thousandths);
   }
-  text += " " + std::to_string(element_records);
-  text += " " + TenthsText(JulianDayTenthsOfNewYear(year));
+  // One piece at a time: GCC 12 at -O3 warns falsely (-Wrestrict) about
+  // text += " " + number.
+  text += ' ';
+  text += std::to_string(element_records);
+  text += ' ';
+  text += TenthsText(JulianDayTenthsOfNewYear(year));
   text.resize(kRecordSize - 1, ' ');
   text += '\n';
   return text;
