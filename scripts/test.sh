@@ -4,8 +4,13 @@
 #                Free Pascal and valgrind tests
 #   2. sanitize  the same tests under AddressSanitizer + UBSan
 #   3. ld64      the core's tests with a 64-bit long double
-#   4. fuzz      each libFuzzer target for a bounded time
-#   5. clang-tidy over the core
+#   4. multi     Ninja Multi-Config: Debug and Release in one tree, the
+#                Release tests
+#   5. package   the Debian package of the ci build: cpack, lintian, an
+#                install into a scratch root and a purge, the desktop entry
+#                and the AppStream metainfo (scripts/check-package.sh)
+#   6. fuzz      each libFuzzer target for a bounded time
+#   7. clang-tidy over the core
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,6 +36,15 @@ stage "64-bit long double build and tests"
 cmake --preset ld64
 cmake --build --preset ld64 -j "$jobs"
 ctest --preset ld64
+
+stage "Ninja Multi-Config build (Debug and Release) and Release tests"
+cmake --preset multi
+cmake --build --preset multi-debug -j "$jobs"
+cmake --build --preset multi-release -j "$jobs"
+ctest --preset multi-release
+
+stage "Debian package: cpack, lintian, install and purge"
+scripts/check-package.sh build/ci
 
 if [ -x scripts/fuzz.sh ]; then
   stage "bounded fuzzing"
