@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
 # Runs the built desktop program under Xvfb as a user would:
+#   0. in a working folder without higprec/ or lowprec/, expects the folder
+#      dialog "Open a Data Folder" before the window, takes a screenshot and
+#      cancels it (closes it as a window manager would): the program goes on
+#      in that folder;
 #   1. starts it in a working folder and checks where its window is and its
 #      outer size (with openbox installed the window gets a real window
 #      manager's frame, and the outer size includes it); screenshot;
@@ -86,6 +90,17 @@ else
   "$tavrune" &
 fi
 pid=$!
+
+if [ ! -d lowprec ] && [ ! -d higprec ]; then
+  if read -r dialog _ < <(window_of "Open a Data Folder" 20); then
+    sleep 0.5
+    shoot "${screenshot%.png}-folder-dialog.png"
+    ! window_of "KELDO Converter" 0.1 >/dev/null 2>&1 || fail "the window shows before the dialog"
+    python3 "$here/x11_window.py" close "$dialog"
+  else
+    fail "no folder dialog at a start without data"
+  fi
+fi
 
 window_of "KELDO Converter" >/dev/null || { kill "$pid" 2>/dev/null; exit 1; }
 sleep 1  # let the window manager's frame and the first paint settle
