@@ -98,6 +98,7 @@ class WindowInputTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<forms::TApplication> application_;
+  testing::UnexpectedBoxGuard unexpected_boxes_;
 
   void ShowForm() {
     application_->CreateForm(Form1);
