@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev clang-tidy
   valgrind strace util-linux
   dpkg-dev file
-  lintian appstream desktop-file-utils gzip util-linux
+  lintian appstream desktop-file-utils gzip
 )
 
 missing=()
