@@ -18,6 +18,9 @@ if(UNIX)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright
                 ${PROJECT_BINARY_DIR}/packaging/changelog.gz
           DESTINATION ${keldo_package_docdir})
+  # lintian's overrides, each with its reason.
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME keldo-converter)
 endif()
 
 set(CPACK_PACKAGE_NAME "keldo-converter")

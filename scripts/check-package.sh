@@ -2,8 +2,8 @@
 # Builds the Debian package of a configured and built tree and checks it:
 #   1. cpack -G DEB;
 #   2. lintian: no error, no warning, and no hardening tag among its
-#      informational ones (the package has no overrides: any override
-#      needs a written reason beside it);
+#      informational ones; the overrides, each with its written reason, are
+#      in packaging/lintian-overrides and listed here;
 #   3. installs it into a new scratch root with dpkg (its dependencies are
 #      those of the build machine, so they are not checked there), runs the
 #      installed programs' --version, validates the installed desktop entry
@@ -40,7 +40,9 @@ if grep -q 'hardening-' "$work/lintian.txt"; then
   echo "FAIL: lintian reports a hardening tag"
   exit 1
 fi
-echo "lintian: no error, no warning, no hardening tag"
+echo "lintian: no error, no warning, no hardening tag; overridden, with the reasons in"
+echo "packaging/lintian-overrides:"
+grep -v '^#' "$root/packaging/lintian-overrides"
 
 step "install into a scratch root"
 scratch=$work/root
