@@ -19,27 +19,22 @@ void ShowStatus(const StatusOperations& status, const std::string& text, bool re
   if (repaint && status.repaint_now) status.repaint_now();
 }
 
-// Writes the text of both units for `model` into `ixsat` and `elsat`, which
-// may be units being replaced (PendingUnit) or compared (UnitComparison).
+// Converts every coefficient file of `model` under the root of `inputs`
+// into the text of both units, written into `ixsat` and `elsat`: units
+// being replaced (PendingUnit) or compared (UnitComparison).
 template <typename Unit>
 void WriteUnits(PrecisionModel model, const StatusOperations& status, FileSystem& inputs,
                 Unit& ixsat, Unit& elsat) {
   const std::int32_t first_year = FirstYear(model);
   const std::string directory(InputDirectory(model));
-
-  // One line buffer, reused for every line.
-  std::string line;
-  AppendIxsatPreamble(line, model);
-  ixsat.Write(line);
-  line.clear();
-  AppendElsatPreamble(line, model);
-  elsat.Write(line);
+  UnitWriter<Unit> units(ixsat, elsat);
+  units.WritePreambles(model);
 
   std::int32_t element_counter = 0;
   for (int planet_number = 1; planet_number <= static_cast<int>(PlanetTable.size());
        ++planet_number) {
     const Planet& planet = PlanetTable[static_cast<std::size_t>(planet_number - 1)];
-    ixsat.Write("(\r\n");
+    units.WritePlanetOpening();
     for (std::int32_t year = first_year; year <= kLastYear; ++year) {
       const std::string year_text = FormatInteger(year);
       ShowStatus(status, "Processing file: " + std::string(planet.base_name) + " " + year_text,
@@ -50,15 +45,9 @@ void WriteUnits(PrecisionModel model, const StatusOperations& status, FileSystem
       path += '/';
       path += file_name;
       CoefficientFile file = OpenCoefficientFile(inputs, path);
-      IndexRecord index{ReadCoefficientHeader(file, planet.satellite_count),
-                        element_counter};
-
-      line.clear();
-      AppendFileCommentLine(line, file_name);
-      const std::size_t comment_length = line.size();
-      AppendIndexLine(line, index, IndexTerminator(planet_number, year));
-      ixsat.Write(line);
-      elsat.Write(std::string_view(line).substr(0, comment_length));
+      const IndexRecord index{ReadCoefficientHeader(file, planet.satellite_count),
+                              element_counter};
+      units.WriteFileLines(file_name, index, planet_number, year);
 
       // The end is tested only after a record: every file holds one at least.
       bool at_end = false;
@@ -68,20 +57,12 @@ void WriteUnits(PrecisionModel model, const StatusOperations& status, FileSystem
         // Asked once per record, so the terminator and the loop agree even
         // if the file grows meanwhile.
         at_end = CoefficientFileAtEnd(file);
-        // Straight from the record as read into the unit's buffer.
-        const ElementLine element_line(element, ElementTerminator(at_end, planet_number, year));
-        elsat.WriteFilled(element_line.Size(), element_line);
+        units.WriteElementLine(element, at_end, planet_number, year);
       } while (!at_end);
       CloseCoefficientFile(file);
     }
   }
-
-  line.clear();
-  AppendIxsatClosing(line);
-  ixsat.Write(line);
-  line.clear();
-  AppendElsatClosing(line, element_counter);
-  elsat.Write(line);
+  units.WriteClosings(element_counter);
 }
 
 }  // namespace

@@ -94,6 +94,8 @@ void AppendElsatPreamble(std::string& out, PrecisionModel model) {
   AppendLine(out, "elem : array[1.." + FormatInteger(ElemBound(model)) + "] of Tsatel = (");
 }
 
+void AppendPlanetOpening(std::string& out) { AppendLine(out, "("); }
+
 void AppendFileCommentLine(std::string& out, std::string_view file_name) {
   out += "// ";
   AppendLine(out, file_name);

@@ -1,8 +1,11 @@
 // The text of the generated units "ixsat.pas" and "elsat.pas": preambles,
-// index lines, element lines, terminators and closing lines.
+// the opening of each planet, file comment lines, index lines, element
+// lines, terminators and closing lines. Every byte of unit syntax lives
+// here; a run hands over values and where it stands, never text.
 //
-// Every Append function adds whole lines, each ending in CR LF, to `out`,
-// so a caller can reuse one buffer for line after line.
+// UnitWriter writes both units piece by piece in the order of a run. The
+// Append functions under it each add whole lines, each ending in CR LF, to
+// `out`, so a caller can reuse one buffer for line after line.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +30,9 @@ struct IndexRecord {
 
 void AppendIxsatPreamble(std::string& out, PrecisionModel model);
 void AppendElsatPreamble(std::string& out, PrecisionModel model);
+
+// "(": the line ahead of a planet's first index line in ixsat.
+void AppendPlanetOpening(std::string& out);
 
 // "// mars.1997": the comment line ahead of a file's lines in both units.
 void AppendFileCommentLine(std::string& out, std::string_view file_name);
@@ -62,5 +68,71 @@ class ElementLine final : public OutputFile::Filler {
 
 void AppendIxsatClosing(std::string& out);
 void AppendElsatClosing(std::string& out, std::int32_t element_count);
+
+// Writes the text of both units in the order of a run into `ixsat` and
+// `elsat`, each anything with Write(std::string_view) and
+// WriteFilled(std::size_t, const OutputFile::Filler&): units being replaced
+// (PendingUnit) or compared (UnitComparison). A planet is given by its
+// number in the planet table (1 to 4). The writer picks every terminator
+// from where the line stands; each call writes whole lines, and a failure
+// of a unit leaves as that unit raises it.
+template <typename Unit>
+class UnitWriter {
+ public:
+  UnitWriter(Unit& ixsat, Unit& elsat) : ixsat_(ixsat), elsat_(elsat) {}
+
+  // The preamble of ixsat, then that of elsat.
+  void WritePreambles(PrecisionModel model) {
+    line_.clear();
+    AppendIxsatPreamble(line_, model);
+    ixsat_.Write(line_);
+    line_.clear();
+    AppendElsatPreamble(line_, model);
+    elsat_.Write(line_);
+  }
+
+  // The "(" line of a planet, ahead of its first file.
+  void WritePlanetOpening() {
+    line_.clear();
+    AppendPlanetOpening(line_);
+    ixsat_.Write(line_);
+  }
+
+  // A file's lines ahead of its element lines: its comment line and index
+  // line to ixsat, then the same comment line to elsat.
+  void WriteFileLines(std::string_view file_name, const IndexRecord& index, int planet_number,
+                      std::int32_t year) {
+    line_.clear();
+    AppendFileCommentLine(line_, file_name);
+    const std::size_t comment_length = line_.size();
+    AppendIndexLine(line_, index, IndexTerminator(planet_number, year));
+    ixsat_.Write(line_);
+    elsat_.Write(std::string_view(line_).substr(0, comment_length));
+  }
+
+  // One element line to elsat, straight from the record into the unit's
+  // buffer; `file_at_end` tells whether the record was its file's last.
+  void WriteElementLine(const ElementRecord& record, bool file_at_end, int planet_number,
+                        std::int32_t year) {
+    const ElementLine line(record, ElementTerminator(file_at_end, planet_number, year));
+    elsat_.WriteFilled(line.Size(), line);
+  }
+
+  // The closing lines of ixsat, then those of elsat, which count
+  // `element_count` element lines.
+  void WriteClosings(std::int32_t element_count) {
+    line_.clear();
+    AppendIxsatClosing(line_);
+    ixsat_.Write(line_);
+    line_.clear();
+    AppendElsatClosing(line_, element_count);
+    elsat_.Write(line_);
+  }
+
+ private:
+  Unit& ixsat_;
+  Unit& elsat_;
+  std::string line_;  // one buffer, reused for every line
+};
 
 }  // namespace keldo
