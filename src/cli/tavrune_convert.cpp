@@ -64,12 +64,8 @@ keldo::StatusOperations StatusFor(const keldo::cli::CommandLine& command) {
 
 // The file system over `directory`; a failure to open it names it.
 std::unique_ptr<keldo::PosixFileSystem> OpenDirectory(const std::string& directory) {
-  try {
-    return std::make_unique<keldo::PosixFileSystem>(directory);
-  } catch (keldo::Exception& failure) {
-    if (failure.Location().empty()) failure.SetLocation(directory);
-    throw;
-  }
+  return keldo::AtLocation(directory,
+                           [&] { return std::make_unique<keldo::PosixFileSystem>(directory); });
 }
 
 int Convert(const keldo::cli::CommandLine& command) {

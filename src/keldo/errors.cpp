@@ -18,7 +18,7 @@ constexpr OwnMessage kOwnMessages[] = {
     {io_error::kTooManyOpenFiles, "Too many open files"},
     {io_error::kAccessDenied, "File access denied"},
     {io_error::kReadBeyondEnd, "Read beyond end of file"},
-    {io_error::kDiskFull, "Disk full"},
+    {io_error::kDiskFullLayer, "Disk full"},
     {io_error::kInvalidNumericInput, "Invalid numeric input"},
 };
 

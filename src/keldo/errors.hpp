@@ -9,6 +9,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 namespace keldo {
 
@@ -43,12 +44,20 @@ class EOverflow : public Exception {
 
 // Runs `operation` and, when it fails, marks the failure with `location`
 // (a coefficient file, record and field, or a unit) before passing it on.
-template <typename Operation>
-auto AtLocation(const std::string& location, Operation operation) {
+// `location` is either the text itself or a callable that makes it, called
+// only on failure, so that a location naming the part being worked on
+// (a record's field) costs nothing while all goes well. Every failure of
+// the core gets its location through here.
+template <typename Location, typename Operation>
+decltype(auto) AtLocation(const Location& location, Operation operation) {
   try {
     return operation();
   } catch (Exception& failure) {
-    failure.SetLocation(location);
+    if constexpr (std::is_invocable_v<const Location&>) {
+      failure.SetLocation(location());
+    } else {
+      failure.SetLocation(location);
+    }
     throw;
   }
 }
@@ -84,9 +93,12 @@ inline constexpr int kTooManyOpenFiles = 4;
 inline constexpr int kAccessDenied = 5;
 inline constexpr int kSharingViolation = 32;  // shown as "I/O error 32"
 inline constexpr int kReadBeyondEnd = 100;
-inline constexpr int kDiskFull = 101;  // the layer's own; the run reports 112
+// The layer's own "Disk full", kept for its message; nothing raises it.
+inline constexpr int kDiskFullLayer = 101;
 inline constexpr int kInvalidNumericInput = 106;
-inline constexpr int kDiskFullSystem = 112;  // shown as "I/O error 112"
+// Windows' "disk full": what a run reports when the disk or the quota is
+// full. Shown as "I/O error 112".
+inline constexpr int kDiskFull = 112;
 }  // namespace io_error
 
 }  // namespace keldo

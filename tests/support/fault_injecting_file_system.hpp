@@ -73,7 +73,7 @@ inline int FaultErrorCode(FaultKind kind) {
   switch (kind) {
     case FaultKind::MissingFile: return io_error::kFileNotFound;
     case FaultKind::AccessDenied: return io_error::kAccessDenied;
-    case FaultKind::DiskFull: return io_error::kDiskFullSystem;
+    case FaultKind::DiskFull: return io_error::kDiskFull;
     case FaultKind::ReadError:
     case FaultKind::FailingClose: return 1117;
     case FaultKind::ShortRead: return 0;

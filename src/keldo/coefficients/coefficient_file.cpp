@@ -7,6 +7,7 @@
 
 #include "keldo/coefficients/extract_words.hpp"
 #include "keldo/errors.hpp"
+#include "keldo/number/conversion_failure.hpp"
 #include "keldo/number/integer_text.hpp"
 #include "keldo/number/parse_real.hpp"
 #include "keldo/number/quick_number_check.hpp"
@@ -42,7 +43,7 @@ void CheckSingle(const ExtendedReal& value) {
 // NUL byte itself.
 void RejectNul(std::string_view field) {
   if (field.find('\0') != std::string_view::npos) {
-    throw EConvertError("'" + std::string(field) + "' is not a valid floating point value");
+    ThrowConversionFailure(field, "floating point value");
   }
 }
 
@@ -90,17 +91,16 @@ namespace {
 
 // Runs the check of one field. With `problems`, a failing field gets its
 // location (from `location`) and is handed there, and the caller goes on;
-// without, the failure leaves and the caller's handler names the field.
+// without, the failure leaves and the caller's AtLocation names the field.
 template <typename Check, typename Location>
-void CheckField(const FieldProblems* problems, Check check, Location location) {
+void CheckField(const FieldProblems* problems, Check check, const Location& location) {
   if (problems == nullptr) {
     check();
     return;
   }
   try {
-    check();
+    AtLocation(location, check);
   } catch (Exception& failure) {
-    failure.SetLocation(location());
     (*problems)(failure);
   }
 }
@@ -117,7 +117,7 @@ CoefficientHeader ReadCoefficientHeader(CoefficientFile& file, int satellite_cou
   const auto location = [&] {
     return file.Path() + ": header" + (field.empty() ? "" : ", " + field);
   };
-  try {
+  return AtLocation(location, [&] {
     file.ReadRecord();
     const std::string_view text = file.RecordText();
     const auto k = static_cast<std::size_t>(satellite_count);
@@ -141,10 +141,7 @@ CoefficientHeader ReadCoefficientHeader(CoefficientFile& file, int satellite_cou
     decode("ienrf", [&] { header.ienrf = ParseInteger(word(3 * k + 3)); });
     decode("djori", [&] { header.djori = real(3 * k + 4); });
     return header;
-  } catch (Exception& failure) {
-    failure.SetLocation(location());
-    throw;
-  }
+  });
 }
 
 const ElementRecord& ReadElementRecord(CoefficientFile& file, ElementCheck check,
@@ -162,7 +159,7 @@ const ElementRecord& ReadElementRecord(CoefficientFile& file, ElementCheck check
     }
     return text;
   };
-  try {
+  return AtLocation(location, [&]() -> const ElementRecord& {
     file.ReadRecord();
     ElementRecord& element = file.record_.element;
     group_name = "t0";
@@ -187,10 +184,7 @@ const ElementRecord& ReadElementRecord(CoefficientFile& file, ElementCheck check
     check_group("cmy", element.cmy);
     check_group("cfy", element.cfy);
     return element;
-  } catch (Exception& failure) {
-    failure.SetLocation(location());
-    throw;
-  }
+  });
 }
 
 bool CoefficientFileAtEnd(CoefficientFile& file) {

@@ -24,9 +24,9 @@ constexpr ErrnoRow kErrnoTable[] = {
     {EISDIR, io_error::kAccessDenied},        // a directory where a file belongs
     {ETXTBSY, io_error::kSharingViolation},   // in use, not shared for writing
     {EBUSY, io_error::kSharingViolation},     // in use by the system
-    {ENOSPC, io_error::kDiskFullSystem},      // no space left on the device
-    {EDQUOT, io_error::kDiskFullSystem},      // quota exhausted: full for this user
-    {EFBIG, io_error::kDiskFullSystem},       // the file-size limit: full for this process
+    {ENOSPC, io_error::kDiskFull},            // no space left on the device
+    {EDQUOT, io_error::kDiskFull},            // quota exhausted: full for this user
+    {EFBIG, io_error::kDiskFull},             // the file-size limit: full for this process
     {EIO, kDeviceIoError},                    // the device failed the transfer
 };
 

@@ -18,14 +18,13 @@ constexpr std::size_t kBlockBytes = std::size_t{64} * 1024;
 
 UnitComparison::UnitComparison(FileSystem& files, std::string unit_path)
     : files_(files), unit_path_(std::move(unit_path)) {
-  try {
-    on_disk_ = files_.OpenForReading(unit_path_);
-  } catch (EInOutError& failure) {
-    if (failure.ErrorCode() != io_error::kFileNotFound) {
-      failure.SetLocation(unit_path_);
-      throw;
+  AtLocation(unit_path_, [&] {
+    try {
+      on_disk_ = files_.OpenForReading(unit_path_);
+    } catch (EInOutError& failure) {
+      if (failure.ErrorCode() != io_error::kFileNotFound) throw;
     }
-  }
+  });
   pending_.reserve(kBlockBytes);
 }
 

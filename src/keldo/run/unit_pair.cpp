@@ -180,16 +180,15 @@ bool UnitPair::Replace(bool only_if_changed) {
     unit->stage_ = PendingUnit::Stage::Ready;
   }
 
-  try {
-    files_.MakeBackup(first.target_, backup_path_);
-    has_backup_ = true;
-  } catch (EInOutError& failure) {
-    // No earlier first unit: nothing to keep.
-    if (failure.ErrorCode() != io_error::kFileNotFound) {
-      failure.SetLocation(first.unit_path_);
-      throw;
+  AtLocation(first.unit_path_, [&] {
+    try {
+      files_.MakeBackup(first.target_, backup_path_);
+      has_backup_ = true;
+    } catch (EInOutError& failure) {
+      // No earlier first unit: nothing to keep.
+      if (failure.ErrorCode() != io_error::kFileNotFound) throw;
     }
-  }
+  });
 
   AtLocation(first.unit_path_, [&] { files_.Rename(first.ready_path_, first.target_); });
   first.stage_ = PendingUnit::Stage::None;
