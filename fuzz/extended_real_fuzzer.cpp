@@ -16,7 +16,11 @@
 
 #include "fuzz_property.hpp"
 #include "keldo/number/extended_real.hpp"
-#include "x87_reference.hpp"
+#include "support/x87_reference.hpp"
+
+#if !KELDO_HAS_X87_REFERENCE
+#error "this target compares the core with the x87 reference model"
+#endif
 
 namespace {
 
@@ -36,7 +40,7 @@ bool Operand(const std::uint8_t* data, long double& value) {
                                                      static_cast<std::uint16_t>(exponent),
                                                      significand);
   if (parts.IsNaN()) return false;
-  value = keldo::fuzz::ToLongDouble(parts);
+  value = keldo::x87::ToLongDouble(parts);
   return true;
 }
 
@@ -50,7 +54,7 @@ void Compare(const char* operation, long double a, long double b, long double x8
              int x87_flags, const ExtendedReal& result, const FloatFlags& flags) {
   const std::string detail = std::string(operation) + "(" + Hex(a) + ", " + Hex(b) +
                              ") x87 " + Hex(x87);
-  keldo::fuzz::Check(result == keldo::fuzz::FromLongDouble(x87), "the value is the x87 one",
+  keldo::fuzz::Check(result == keldo::x87::FromLongDouble(x87), "the value is the x87 one",
                      detail);
   keldo::fuzz::Check(flags.overflow == ((x87_flags & FE_OVERFLOW) != 0),
                      "overflow is flagged as on the x87", detail);
@@ -68,13 +72,13 @@ void CheckOperation(const char* name, long double a, long double b, X87 x87_oper
   const int x87_flags = std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO);
   std::feclearexcept(FE_ALL_EXCEPT);
   FloatFlags flags;
-  const ExtendedReal result = software_operation(keldo::fuzz::FromLongDouble(a),
-                                                 keldo::fuzz::FromLongDouble(b), flags);
+  const ExtendedReal result = software_operation(keldo::x87::FromLongDouble(a),
+                                                 keldo::x87::FromLongDouble(b), flags);
   Compare(name, a, b, x87, x87_flags, result, flags);
 }
 
 void CheckRoundings(long double a) {
-  const ExtendedReal value = keldo::fuzz::FromLongDouble(a);
+  const ExtendedReal value = keldo::x87::FromLongDouble(a);
   std::feclearexcept(FE_ALL_EXCEPT);
   const auto as_double = static_cast<double>(a);
   const bool double_overflow = std::fetestexcept(FE_OVERFLOW) != 0;
@@ -113,8 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    keldo::Divide);
   }
   if (only < 0 || only == 3) {
-    const ExtendedReal rounded = keldo::RoundToInteger(keldo::fuzz::FromLongDouble(a));
-    keldo::fuzz::Check(rounded == keldo::fuzz::FromLongDouble(std::nearbyint(a)),
+    const ExtendedReal rounded = keldo::RoundToInteger(keldo::x87::FromLongDouble(a));
+    keldo::fuzz::Check(rounded == keldo::x87::FromLongDouble(std::nearbyint(a)),
                        "RoundToInteger rounds like FRNDINT", Hex(a));
   }
   if (only < 0 || only == 4) CheckRoundings(a);

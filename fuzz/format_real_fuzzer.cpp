@@ -15,7 +15,11 @@
 #include "keldo/errors.hpp"
 #include "keldo/number/format_real.hpp"
 #include "keldo/number/parse_real.hpp"
-#include "x87_reference.hpp"
+#include "support/x87_reference.hpp"
+
+#if !KELDO_HAS_X87_REFERENCE
+#error "this target compares the core with the x87 reference model"
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size != sizeof(double)) return 0;
@@ -26,15 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   char bits[24];
   std::snprintf(bits, sizeof bits, "%a", value);
   const std::string text = keldo::FormatReal(value, '.');
-  keldo::fuzz::Check(text == keldo::fuzz::ReferenceFormatReal(value, '.'),
+  keldo::fuzz::Check(text == keldo::x87::FormatReal(value, '.'),
                      "FormatReal follows the digit rules", bits);
-  keldo::fuzz::Check(keldo::FormatReal(value, ',') == keldo::fuzz::ReferenceFormatReal(value, ','),
+  keldo::fuzz::Check(keldo::FormatReal(value, ',') == keldo::x87::FormatReal(value, ','),
                      "FormatReal follows the digit rules with ','", bits);
   try {
     bool overflow = false;
     const double back = keldo::ParseReal(text, '.').ToDouble(&overflow);
     if (overflow) {
-      keldo::fuzz::Check(std::fabs(value) >= keldo::fuzz::kFormatsBeyondLargestDouble,
+      keldo::fuzz::Check(std::fabs(value) >= keldo::x87::kFormatsBeyondLargestDouble,
                          "a formatted double reads back as a double", text);
     } else {
       keldo::fuzz::Check(keldo::FormatReal(back, '.') == text,

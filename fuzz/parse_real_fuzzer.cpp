@@ -29,7 +29,11 @@
 #include "keldo/number/format_real.hpp"
 #include "keldo/number/parse_real.hpp"
 #include "keldo/number/quick_number_check.hpp"
-#include "x87_reference.hpp"
+#include "support/x87_reference.hpp"
+
+#if !KELDO_HAS_X87_REFERENCE
+#error "this target compares the core with the x87 reference model"
+#endif
 
 namespace {
 
@@ -63,7 +67,7 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 void CheckRoundings(const ExtendedReal& value, std::string_view text) {
-  const long double x = keldo::fuzz::ToLongDouble(value);
+  const long double x = keldo::x87::ToLongDouble(value);
 
   std::feclearexcept(FE_ALL_EXCEPT);
   const auto as_double = static_cast<double>(x);
@@ -83,7 +87,7 @@ void CheckRoundings(const ExtendedReal& value, std::string_view text) {
   if (double_overflow) return;
 
   const std::string formatted = keldo::FormatReal(d, '.');
-  Check(formatted == keldo::fuzz::ReferenceFormatReal(d, '.'),
+  Check(formatted == keldo::x87::FormatReal(d, '.'),
         "FormatReal follows the digit rules", text);
   Check(formatted.find_first_not_of("0123456789-.E") == std::string::npos,
         "FormatReal writes digits, '-', '.' and 'E' only", formatted);
@@ -92,7 +96,7 @@ void CheckRoundings(const ExtendedReal& value, std::string_view text) {
   bool back_overflow = false;
   const double again = back->ToDouble(&back_overflow);
   if (back_overflow) {
-    Check(std::fabs(d) >= keldo::fuzz::kFormatsBeyondLargestDouble,
+    Check(std::fabs(d) >= keldo::x87::kFormatsBeyondLargestDouble,
           "a formatted double reads back as a double", formatted);
   } else {
     Check(keldo::FormatReal(again, '.') == formatted,
@@ -107,12 +111,12 @@ void CheckRoundings(const ExtendedReal& value, std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
-  const std::optional<long double> expected = keldo::fuzz::ReferenceParseReal(text, '.');
+  const std::optional<long double> expected = keldo::x87::ParseReal(text, '.');
   const std::optional<ExtendedReal> actual = Parse(text, '.');
   Check(actual.has_value() == expected.has_value(),
         expected ? "a valid real text is accepted" : "an invalid real text is rejected", text);
   if (actual) {
-    Check(*actual == keldo::fuzz::FromLongDouble(*expected),
+    Check(*actual == keldo::x87::FromLongDouble(*expected),
           "ParseReal yields the x87 value bit for bit", text);
   }
 

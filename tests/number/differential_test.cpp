@@ -1,8 +1,9 @@
 // The software extended real against the x87 unit: where long double is the
 // 80-bit extended format, every operation, the scaling steps, the rounding
 // to double and single, FormatReal and ParseReal are compared bit for bit
-// with a plain long double implementation of the same steps, on random and
-// boundary operands from a fixed start value.
+// with plain long double arithmetic and the x87 reference model
+// (support/x87_reference.hpp), on random and boundary operands from a fixed
+// start value.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -20,57 +22,24 @@
 #include "keldo/number/extended_real.hpp"
 #include "keldo/number/format_real.hpp"
 #include "keldo/number/parse_real.hpp"
-#include "keldo/number/power_tables.hpp"
 #include "keldo/number/scale_by_power_of_ten.hpp"
+#include "support/x87_reference.hpp"
 
 namespace keldo {
 namespace {
 
-#if defined(__LDBL_MANT_DIG__) && __LDBL_MANT_DIG__ == 64
+#if KELDO_HAS_X87_REFERENCE
 
 constexpr std::uint64_t kLead = ExtendedReal::kLeadingBit;
-
-// Whether long double arithmetic really keeps 64 bits at run time: not so
-// under an emulator that computes it in doubles (valgrind) or with the x87
-// precision control lowered.
-bool HardwareKeeps64Bits() {
-  volatile long double one = 1.0L;
-  volatile long double tiny = 0x1p-63L;
-  return one + tiny != one;
-}
 
 class DifferentialAgainstX87 : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HardwareKeeps64Bits()) {
+    if (!x87::Keeps64Bits()) {
       GTEST_SKIP() << "long double arithmetic does not keep 64 bits here";
     }
   }
 };
-
-long double ToLongDouble(const ExtendedReal& x) {
-  unsigned char bytes[sizeof(long double)] = {};
-  const std::uint64_t significand = x.Significand();
-  const auto top = static_cast<std::uint16_t>(
-      x.BiasedExponent() | (x.IsNegative() ? 0x8000u : 0u));
-  std::memcpy(bytes, &significand, 8);
-  std::memcpy(bytes + 8, &top, 2);
-  long double value;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
-}
-
-ExtendedReal FromLongDouble(long double value) {
-  unsigned char bytes[sizeof(long double)];
-  std::memcpy(bytes, &value, sizeof value);
-  std::uint64_t significand;
-  std::uint16_t top;
-  std::memcpy(&significand, bytes, 8);
-  std::memcpy(&top, bytes + 8, 2);
-  return ExtendedReal::FromParts((top & 0x8000u) != 0,
-                                 static_cast<std::uint16_t>(top & 0x7FFFu),
-                                 significand);
-}
 
 // Random operands weighted towards the edges: exponents at both ends of the
 // range and around one, significands with long runs of ones or zeros and
@@ -159,7 +128,7 @@ void ExpectSame(const ExtendedReal& actual, long double expected) {
   if (std::isnan(expected)) {
     EXPECT_TRUE(actual.IsNaN());
   } else {
-    EXPECT_EQ(actual, FromLongDouble(expected));
+    EXPECT_EQ(actual, x87::FromLongDouble(expected));
   }
 }
 
@@ -168,8 +137,8 @@ TEST_F(DifferentialAgainstX87, MultiplyDivideAddAndRoundToInteger) {
   for (int i = 0; i < kOperations; ++i) {
     const ExtendedReal a = source.Next();
     const ExtendedReal b = source.Next();
-    volatile long double la = ToLongDouble(a);
-    volatile long double lb = ToLongDouble(b);
+    volatile long double la = x87::ToLongDouble(a);
+    volatile long double lb = x87::ToLongDouble(b);
     {
       FloatFlags flags;
       const long double expected = la * lb;
@@ -215,8 +184,8 @@ TEST_F(DifferentialAgainstX87, AddOfNearlyCancellingOrDistantOperands) {
     const ExtendedReal b = ExtendedReal::FromParts(
         !a.IsNegative(), static_cast<std::uint16_t>(a.BiasedExponent() - distance),
         significand);
-    volatile long double la = ToLongDouble(a);
-    volatile long double lb = ToLongDouble(b);
+    volatile long double la = x87::ToLongDouble(a);
+    volatile long double lb = x87::ToLongDouble(b);
     FloatFlags flags;
     ExpectSame(Add(a, b, flags), la + lb);
     ExpectSame(Add(b, a, flags), lb + la);
@@ -232,7 +201,7 @@ TEST_F(DifferentialAgainstX87, RoundingToDoubleAndSingle) {
   OperandSource source;
   for (int i = 0; i < 2 * kOperations; ++i) {
     const ExtendedReal x = source.Next();
-    volatile long double lx = ToLongDouble(x);
+    volatile long double lx = x87::ToLongDouble(x);
     const auto expected_double = static_cast<double>(lx);
     const auto expected_single = static_cast<float>(lx);
     bool overflow = false;
@@ -248,31 +217,13 @@ TEST_F(DifferentialAgainstX87, RoundingToDoubleAndSingle) {
   }
 }
 
-// The scaling steps in long double, with the same tables (which the power
-// table test checks against the exact powers).
-long double ReferenceScale(long double x, int n) {
-  if (n == 0) return x;
-  if (n <= -5120) return 0.0L;
-  const auto m = static_cast<unsigned>(n < 0 ? -n : n);
-  const long double factors[3] = {ToLongDouble(kSmallPowersOfTen[m % 32]),
-                                  ToLongDouble(kMediumPowersOfTen[(m / 32) % 16]),
-                                  ToLongDouble(kLargePowersOfTen[m / 512])};
-  const bool used[3] = {m % 32 != 0, (m / 32) % 16 != 0, m / 512 != 0};
-  volatile long double r = x;
-  for (int i = 0; i < 3; ++i) {
-    if (!used[i]) continue;
-    r = n < 0 ? r / factors[i] : r * factors[i];
-  }
-  return r;
-}
-
 TEST_F(DifferentialAgainstX87, ScaleByPowerOfTen) {
   OperandSource source;
   for (int i = 0; i < kOperations; ++i) {
     const ExtendedReal x = source.Next();
     const int n = static_cast<int>(source.Bits() % 10239) - 5119;
     FloatFlags flags;
-    const long double expected = ReferenceScale(ToLongDouble(x), n);
+    const long double expected = x87::ScaleByPowerOfTen(x87::ToLongDouble(x), n);
     ExpectSame(ScaleByPowerOfTen(x, n, flags), expected);
     EXPECT_EQ(flags.overflow, std::isinf(expected) && x.IsFinite());
     if (HasFailure()) {
@@ -280,52 +231,6 @@ TEST_F(DifferentialAgainstX87, ScaleByPowerOfTen) {
       return;
     }
   }
-}
-
-// FormatReal in long double, step by step.
-std::string ReferenceFormatReal(double value) {
-  if (std::isnan(value)) return "NAN";
-  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-  if (value == 0) return "0";
-  const long double x = std::fabs(static_cast<long double>(value));
-  int binary_exponent;
-  std::frexp(x, &binary_exponent);
-  const int b = binary_exponent - 1;
-  int e = ((b * 19728) >> 16) + 1;
-  std::uint64_t n;
-  for (;;) {
-    volatile long double s = std::nearbyint(ReferenceScale(x, 18 - e));
-    if (s >= 1e18L) {
-      s = s / 10.0L;
-      ++e;
-    }
-    n = static_cast<std::uint64_t>(std::nearbyint(static_cast<long double>(s)));
-    if (n >= 100000000000000000u) break;
-    --e;
-  }
-  std::string digits = std::to_string(n / 1000 + ((n / 100) % 10 >= 5 ? 1 : 0));
-  if (digits.size() == 16) {
-    digits = "1";
-    ++e;
-  }
-  while (digits.back() == '0') digits.pop_back();
-  std::string out = value < 0 ? "-" : "";
-  const auto count = static_cast<int>(digits.size());
-  if (e > 15 || e < -3) {
-    out += digits.substr(0, 1);
-    if (count > 1) out += "." + digits.substr(1);
-    out += "E" + std::to_string(e - 1);
-  } else if (e >= 1) {
-    if (count <= e) {
-      out += digits + std::string(static_cast<std::size_t>(e - count), '0');
-    } else {
-      out += digits.substr(0, static_cast<std::size_t>(e)) + "." +
-             digits.substr(static_cast<std::size_t>(e));
-    }
-  } else {
-    out += "0." + std::string(static_cast<std::size_t>(-e), '0') + digits;
-  }
-  return out;
 }
 
 TEST_F(DifferentialAgainstX87, FormatRealOfRandomDoubles) {
@@ -341,58 +246,13 @@ TEST_F(DifferentialAgainstX87, FormatRealOfRandomDoubles) {
       value = std::round(unit(source.Engine()) * 1e15) /
               std::pow(10.0, static_cast<double>(source.Bits() % 20));
     }
-    EXPECT_EQ(FormatReal(value, '.'), ReferenceFormatReal(value))
+    EXPECT_EQ(FormatReal(value, '.'), x87::FormatReal(value, '.'))
         << std::hexfloat << value;
     if (HasFailure()) {
       ADD_FAILURE() << "at operation " << i << ", operands " << std::hexfloat << value;
       return;
     }
   }
-}
-
-// ParseReal in long double, step by step; "fails" as an empty optional.
-bool ReferenceParseReal(const std::string& text, long double& result) {
-  std::size_t pos = 0;
-  const std::size_t end = text.size();
-  while (pos < end && text[pos] == ' ') ++pos;
-  bool negative = false;
-  if (pos < end && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
-  volatile long double a = 0;
-  bool consumed = false;
-  long long k = 0;
-  while (pos < end && text[pos] >= '0' && text[pos] <= '9') {
-    a = a * 10.0L;
-    a = a + static_cast<long double>(text[pos++] - '0');
-    consumed = true;
-  }
-  if (pos < end && text[pos] == '.') {
-    ++pos;
-    consumed = true;
-    while (pos < end && text[pos] >= '0' && text[pos] <= '9') {
-      a = a * 10.0L;
-      a = a + static_cast<long double>(text[pos++] - '0');
-      ++k;
-    }
-  }
-  if (!consumed) return false;
-  int x = 0;
-  if (pos < end && (text[pos] == 'E' || text[pos] == 'e')) {
-    ++pos;
-    bool x_negative = false;
-    if (pos < end && (text[pos] == '+' || text[pos] == '-')) x_negative = text[pos++] == '-';
-    while (pos < end && text[pos] >= '0' && text[pos] <= '9' && x < 500) {
-      x = x * 10 + (text[pos++] - '0');
-    }
-    if (x_negative) x = -x;
-  }
-  while (pos < end && text[pos] == ' ') ++pos;
-  if (pos != end) return false;
-  if (std::isinf(a)) return false;
-  const long long n = std::max<long long>(x - k, -5120);
-  long double value = ReferenceScale(a, static_cast<int>(n));
-  if (std::isinf(value)) return false;
-  result = negative ? -value : value;
-  return true;
 }
 
 std::string RandomRealText(std::mt19937_64& engine) {
@@ -427,16 +287,15 @@ TEST_F(DifferentialAgainstX87, ParseRealOfRandomTexts) {
   OperandSource source;
   for (int i = 0; i < kOperations; ++i) {
     const std::string text = RandomRealText(source.Engine());
-    long double expected = 0;
-    const bool accepted = ReferenceParseReal(text, expected);
+    const std::optional<long double> expected = x87::ParseReal(text, '.');
     try {
       const ExtendedReal value = ParseReal(text, '.');
-      EXPECT_TRUE(accepted);
-      if (accepted) {
-        EXPECT_EQ(value, FromLongDouble(expected));
+      EXPECT_TRUE(expected.has_value());
+      if (expected) {
+        EXPECT_EQ(value, x87::FromLongDouble(*expected));
       }
     } catch (const EConvertError&) {
-      EXPECT_FALSE(accepted);
+      EXPECT_FALSE(expected.has_value());
     }
     if (HasFailure()) {
       ADD_FAILURE() << "at operation " << i << ", operands " << "'" << text << "'";

@@ -1,37 +1,52 @@
-// An independent model of the real text forms on the x87 unit itself.
-//
-// The core carries out its 80-bit extended arithmetic in software. On x86
-// the compiler's long double is that very format, and every long double
-// operation rounds once to a 64-bit significand, ties to even, with all
-// exceptions masked and reported in the sticky flags: exactly the machine
-// the text rules are written for. This header follows the rules step by
-// step in long double, so the fuzz targets can compare the core with it bit
-// for bit. Compile its users with -ffp-model=strict so that the flag tests
-// stay where they are written.
-#pragma once
+#include "support/x87_reference.hpp"
 
-#if !(defined(__x86_64__) || defined(__i386__))
-#error "the x87 reference needs an x86 long double"
-#endif
+#if KELDO_HAS_X87_REFERENCE
 
-#include <cfenv>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
-#include <string>
-#include <string_view>
 
-#include "keldo/number/extended_real.hpp"
+namespace keldo::x87 {
 
-static_assert(LDBL_MANT_DIG == 64, "long double must be the x87 extended format");
+namespace {
 
-namespace keldo::fuzz {
+// The powers of ten the scaling steps use, each the long double nearest to
+// the exact power.
+struct PowerTables {
+  long double small[32];   // 10^i, i = 0..31
+  long double medium[16];  // 10^(32k), k = 1..15 (entry 0 unused)
+  long double large[10];   // 10^(512j), j = 1..9 (entry 0 unused)
 
-// The same value as a core ExtendedReal, field by field.
-inline ExtendedReal FromLongDouble(long double value) {
+  PowerTables() {
+    for (int i = 0; i < 32; ++i) small[i] = Power(i);
+    for (int k = 1; k < 16; ++k) medium[k] = Power(32 * k);
+    for (int j = 1; j < 10; ++j) large[j] = Power(512 * j);
+    medium[0] = large[0] = 1;
+  }
+
+  static long double Power(int n) {
+    const std::string text = "1e" + std::to_string(n);
+    return std::strtold(text.c_str(), nullptr);
+  }
+};
+
+const PowerTables& Powers() {
+  static const PowerTables tables;
+  return tables;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+bool Keeps64Bits() {
+  volatile long double one = 1.0L;
+  volatile long double tiny = 0x1p-63L;
+  return one + tiny != one;
+}
+
+ExtendedReal FromLongDouble(long double value) {
   unsigned char bytes[sizeof(long double)] = {};
   std::memcpy(bytes, &value, sizeof value);
   std::uint64_t significand = 0;
@@ -43,7 +58,7 @@ inline ExtendedReal FromLongDouble(long double value) {
                                  significand);
 }
 
-inline long double ToLongDouble(const ExtendedReal& value) {
+long double ToLongDouble(const ExtendedReal& value) {
   unsigned char bytes[sizeof(long double)] = {};
   const std::uint64_t significand = value.Significand();
   const auto sign_and_exponent = static_cast<std::uint16_t>(
@@ -55,64 +70,37 @@ inline long double ToLongDouble(const ExtendedReal& value) {
   return result;
 }
 
-// The power tables: the extended real nearest to each power of ten, from
-// the C library's correctly rounded strtold.
-struct PowerTables {
-  long double small[32];
-  long double medium[16];  // 10^(32k), k = 1..15
-  long double large[10];   // 10^(512j), j = 1..9
-  PowerTables() {
-    for (int i = 0; i < 32; ++i) small[i] = Power(i);
-    for (int k = 1; k < 16; ++k) medium[k] = Power(32 * k);
-    for (int j = 1; j < 10; ++j) large[j] = Power(512 * j);
-    medium[0] = large[0] = 1;
-  }
-  static long double Power(int n) {
-    const std::string text = "1e" + std::to_string(n);
-    return std::strtold(text.c_str(), nullptr);
-  }
-};
-
-inline const PowerTables& Powers() {
-  static const PowerTables tables;
-  return tables;
-}
-
-inline long double ReferenceScaleByPowerOfTen(long double x, int n) {
+long double ScaleByPowerOfTen(long double x, int n) {
   if (n == 0) return x;
   if (n <= -5120) return 0.0L;
   const PowerTables& p = Powers();
   const int m = n < 0 ? -n : n;
-  const long double factors[3] = {p.small[m % 32], p.medium[(m / 32) % 16],
-                                  p.large[m / 512]};
+  const long double factors[3] = {p.small[m % 32], p.medium[(m / 32) % 16], p.large[m / 512]};
   const bool apply[3] = {true, (m / 32) % 16 != 0, m / 512 != 0};
+  volatile long double r = x;
   for (int i = 0; i < 3; ++i) {
     if (!apply[i]) continue;
-    x = n > 0 ? x * factors[i] : x / factors[i];
+    r = n > 0 ? r * factors[i] : r / factors[i];
   }
-  return x;
+  return r;
 }
 
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// ParseReal step by step; nullopt where it fails.
-inline std::optional<long double> ReferenceParseReal(std::string_view text, char mark) {
+std::optional<long double> ParseReal(std::string_view text, char mark) {
   const std::size_t nul = text.find('\0');
   if (nul != std::string_view::npos) text = text.substr(0, nul);
-  std::feclearexcept(FE_ALL_EXCEPT);
   std::size_t i = 0;
   const auto at = [&](std::size_t j) { return j < text.size() ? text[j] : '\0'; };
   while (at(i) == ' ') ++i;
   bool negative = false;
   if (at(i) == '+' || at(i) == '-') negative = text[i++] == '-';
-  long double a = 0;
+  volatile long double a = 0;
   bool consumed = false;
   while (i < text.size() && IsDigit(text[i])) {
     a = a * 10;
     a = a + (text[i++] - '0');
     consumed = true;
   }
-  int k = 0;
+  long long k = 0;
   if (i < text.size() && text[i] == mark) {
     ++i;
     consumed = true;
@@ -136,16 +124,22 @@ inline std::optional<long double> ReferenceParseReal(std::string_view text, char
   }
   while (at(i) == ' ') ++i;
   if (i != text.size()) return std::nullopt;
-  long double value = ReferenceScaleByPowerOfTen(a, x - k);
+  // The overflow flag is set exactly when the digits or the scaling give
+  // an infinity (an infinite A stays one while digits are added), and no
+  // step can raise the invalid-operation flag; the scaling of an infinite
+  // A to zero below 10^-5120 must not hide its overflow.
+  if (std::isinf(a)) return std::nullopt;
+  // Below -5120 every scale gives zero; the bound keeps n an int.
+  const long long n = x - k < -5120 ? -5120 : x - k;
+  long double value = ScaleByPowerOfTen(a, static_cast<int>(n));
+  if (std::isinf(value)) return std::nullopt;
   if (negative) value = -value;
-  const bool failed = std::fetestexcept(FE_OVERFLOW | FE_INVALID) != 0;
-  std::feclearexcept(FE_ALL_EXCEPT);
-  if (failed) return std::nullopt;
   return value;
 }
 
-// FormatReal step by step, for a finite double.
-inline std::string ReferenceFormatReal(double v, char mark) {
+std::string FormatReal(double v, char mark) {
+  if (std::isnan(v)) return "NAN";
+  if (std::isinf(v)) return v < 0 ? "-INF" : "INF";
   const long double x = v;
   if (x == 0) return "0";
   const long double magnitude = std::fabs(x);
@@ -155,13 +149,12 @@ inline std::string ReferenceFormatReal(double v, char mark) {
   int e = static_cast<int>((product >= 0 ? product / 65536 : -((-product + 65535) / 65536)) + 1);
   std::uint64_t n = 0;
   for (;;) {
-    long double s = ReferenceScaleByPowerOfTen(magnitude, 18 - e);
-    s = std::nearbyint(s);
+    volatile long double s = std::nearbyint(ScaleByPowerOfTen(magnitude, 18 - e));
     if (s >= 1e18L) {
       s = s / 10;
       e += 1;
     }
-    const long double rounded = std::nearbyint(s);
+    const long double rounded = std::nearbyint(static_cast<long double>(s));
     if (rounded < 1e17L) {
       e -= 1;
       continue;
@@ -169,16 +162,16 @@ inline std::string ReferenceFormatReal(double v, char mark) {
     n = static_cast<std::uint64_t>(rounded);
     break;
   }
-  std::string digits = std::to_string(n);  // 18 digits
+  const std::string digits = std::to_string(n);  // 18 digits
   std::string g = digits.substr(0, 15);
   if (digits[15] >= '5') {
-    int j = 14;
-    while (j >= 0 && g[static_cast<std::size_t>(j)] == '9') g[static_cast<std::size_t>(j--)] = '0';
-    if (j < 0) {
+    std::size_t j = 15;
+    while (j > 0 && g[j - 1] == '9') g[--j] = '0';
+    if (j == 0) {
       g = "1";
       e += 1;
     } else {
-      g[static_cast<std::size_t>(j)] = static_cast<char>(g[static_cast<std::size_t>(j)] + 1);
+      g[j - 1] = static_cast<char>(g[j - 1] + 1);
     }
   }
   while (g.size() > 1 && g.back() == '0') g.pop_back();
@@ -194,7 +187,8 @@ inline std::string ReferenceFormatReal(double v, char mark) {
     if (g_size <= e) {
       out += g + std::string(static_cast<std::size_t>(e - g_size), '0');
     } else {
-      out += g.substr(0, static_cast<std::size_t>(e)) + mark + g.substr(static_cast<std::size_t>(e));
+      out += g.substr(0, static_cast<std::size_t>(e)) + mark +
+             g.substr(static_cast<std::size_t>(e));
     }
   } else {
     out += std::string("0") + mark + std::string(static_cast<std::size_t>(-e), '0') + g;
@@ -202,9 +196,6 @@ inline std::string ReferenceFormatReal(double v, char mark) {
   return out;
 }
 
-// From this magnitude on, FormatReal's 15 digits round a double up beyond
-// the largest double ("1.79769313486232E308"), so the text no longer reads
-// back as a double.
-inline constexpr double kFormatsBeyondLargestDouble = 1.797693134862315e308;
+}  // namespace keldo::x87
 
-}  // namespace keldo::fuzz
+#endif  // KELDO_HAS_X87_REFERENCE
