@@ -1,4 +1,9 @@
-// FormatReal against the table of real text forms.
+// FormatReal: zero of either sign, the fixed form from 0.0001 up to 10^15
+// and the scientific form beyond, the 15-digit rounding (half up on the 18
+// digits, a carry into a new digit, ties made by the 64-bit significand),
+// the digit estimate corrected downwards, the largest, smallest and
+// denormal doubles, infinities and NaNs, and the decimal mark read at each
+// call.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,4 +1,6 @@
-// FormatInteger and ParseInteger against the table of integer text forms.
+// FormatInteger and ParseInteger: sign and digits out; decimal and the
+// three hexadecimal forms in, up to the 32-bit bounds, text after a NUL
+// ignored; every other text rejected, quoted whole in the message.
 #include <gtest/gtest.h>
 
 #include <cstdint>

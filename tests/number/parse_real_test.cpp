@@ -1,5 +1,9 @@
-// ParseReal against the table of real text forms, with the double each
-// value rounds to and the text FormatReal makes of that double.
+// ParseReal: the forms it accepts (blanks around the number, a sign, a lone
+// decimal mark, an exponent without digits, text after a NUL ignored), each
+// with the nearest extended real, the double it rounds to and the text
+// FormatReal makes of that double; long digit strings, values beyond the
+// double range, the texts it rejects quoted whole in the message, and the
+// decimal mark read at each call.
 #include <gtest/gtest.h>
 
 #include <cmath>
