@@ -40,9 +40,6 @@ class TForm : public QWidget {
   // The surface that carries the design's controls.
   QWidget* ClientArea() const noexcept { return client_; }
 
-  // The stored outer size of the window.
-  QSize DesignOuterSize() const noexcept { return outer_size_; }
-
   // The factor the display scaling rule applied to the controls.
   ScaleFactor DesignScale() const noexcept { return scale_; }
 
