@@ -61,7 +61,7 @@ for page in tavrune tavrune-convert keldo-sample; do
   test -s "$scratch/usr/share/man/man1/$page.1.gz"
 done
 test -s "$scratch/usr/share/doc/keldo-converter/copyright"
-"$root/tests/gui/validate_desktop_files.sh" "$scratch/usr/share/applications/tavrune.desktop" \
+"$root/scripts/validate_desktop_files.sh" "$scratch/usr/share/applications/tavrune.desktop" \
   "$(ls "$scratch"/usr/share/metainfo/*.metainfo.xml)"
 echo "installed: $(dpkg-query --admindir="$scratch/var/lib/dpkg" -L keldo-converter | wc -l) paths"
 

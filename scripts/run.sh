@@ -42,7 +42,7 @@ if command -v xvfb-run >/dev/null; then
   echo
   echo "Starting the window on a virtual screen (xvfb-run) instead; it presses Start"
   echo "(low precision) and compares the units with those of tavrune-convert:"
-  if "$root/tests/gui/desktop_run_test.sh" --folder "$root/sample" \
+  if "$root/scripts/desktop_run.sh" --folder "$root/sample" \
        --convert "$bin/src/cli/tavrune-convert" \
        "$bin/src/gui/tavrune" "$root/sample/tavrune-window.png"; then
     echo "Done: the window converted $root/sample into ixsat.pas and elsat.pas;"

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Runs the built desktop program under Xvfb as a user would:
+# Runs the built desktop program under Xvfb as a user would, and says what
+# did not go as expected (exit 1). scripts/run.sh shows the window this way
+# where there is no display; the GUI tests (tests/gui/CMakeLists.txt) run it
+# with the options below:
 #   0. in a working folder without higprec/ or lowprec/, expects the folder
 #      dialog "Open a Data Folder" before the window, takes a screenshot and
 #      cancels it (closes it as a window manager would): the program goes on
@@ -15,7 +18,7 @@
 #      screenshot; closes the box;
 #   4. closes the window as a window manager would and expects exit code 0.
 #
-#   desktop_run_test.sh [--folder DIR] [--argument] [--sample KELDO_SAMPLE]
+#   desktop_run.sh [--folder DIR] [--argument] [--sample KELDO_SAMPLE]
 #                       [--convert TAVRUNE_CONVERT] [--failure] TAVRUNE SCREENSHOT
 #
 # With --argument the program starts in / and is given the working folder as
@@ -36,7 +39,7 @@ while [ $# -gt 2 ]; do
     --convert) convert=$(realpath "$2"); shift 2 ;;
     --failure) failure=1; shift ;;
     --argument) argument=1; shift ;;
-    *) echo "desktop_run_test.sh: unknown option $1" >&2; exit 2 ;;
+    *) echo "desktop_run.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
 [ $# -eq 2 ] || { echo "usage: see the head of $0" >&2; exit 2; }
