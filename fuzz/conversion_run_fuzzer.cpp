@@ -22,8 +22,8 @@
 #include "keldo/errors.hpp"
 #include "keldo/run/conversion_run.hpp"
 #include "keldo/run/planet_table.hpp"
-#include "reliability/memory_file_system.hpp"
 #include "support/coefficient_fixtures.hpp"
+#include "support/memory_file_system.hpp"
 
 namespace {
 

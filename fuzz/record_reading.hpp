@@ -8,7 +8,7 @@
 
 #include "keldo/coefficients/coefficient_file.hpp"
 #include "keldo/errors.hpp"
-#include "reliability/memory_file_system.hpp"
+#include "support/memory_file_system.hpp"
 
 namespace keldo::fuzz {
 

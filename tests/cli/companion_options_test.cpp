@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "sample_data_set.hpp"
-#include "subprocess.hpp"
 #include "support/coefficient_fixtures.hpp"
+#include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
 
 namespace keldo {

@@ -18,8 +18,8 @@
 #include "keldo/run/planet_table.hpp"
 #include "keldo/run/precision_model.hpp"
 #include "sample_data_set.hpp"
-#include "subprocess.hpp"
 #include "support/coefficient_fixtures.hpp"
+#include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
 
 namespace keldo {

@@ -23,8 +23,8 @@
 
 #include "keldo/io/posix_file_system.hpp"
 #include "keldo/run/conversion_run.hpp"
-#include "subprocess.hpp"
 #include "support/coefficient_fixtures.hpp"
+#include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
 
 namespace keldo {

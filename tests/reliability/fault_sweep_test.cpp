@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "reliability/fault_sweep.hpp"
-#include "reliability/memory_file_system.hpp"
 #include "support/coefficient_fixtures.hpp"
+#include "support/memory_file_system.hpp"
 
 namespace keldo::testing {
 namespace {

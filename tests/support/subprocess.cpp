@@ -1,4 +1,4 @@
-#include "subprocess.hpp"
+#include "support/subprocess.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
