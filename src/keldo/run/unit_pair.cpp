@@ -60,10 +60,8 @@ bool SameContents(FileSystem& files, const std::string& path,
 
 }  // namespace
 
-PendingUnit::PendingUnit(FileSystem& files, std::string unit_path, std::string target,
-                         std::uint64_t run_id)
-    : files_(files),
-      unit_path_(std::move(unit_path)),
+PendingUnit::PendingUnit(std::string unit_path, std::string target, std::uint64_t run_id)
+    : unit_path_(std::move(unit_path)),
       target_(std::move(target)),
       temporary_path_(HiddenUnitName(target_, run_id, HiddenStage::Temporary)),
       ready_path_(HiddenUnitName(target_, run_id, HiddenStage::Ready)) {}
@@ -102,8 +100,8 @@ UnitPair::UnitPair(FileSystem& files, const std::string& first_path,
 
   RecoverUnitPair(files_, first_target, second_target);
 
-  first_.reset(new PendingUnit(files_, first_path, std::move(first_target), run_id_));
-  second_.reset(new PendingUnit(files_, second_path, std::move(second_target), run_id_));
+  first_.reset(new PendingUnit(first_path, std::move(first_target), run_id_));
+  second_.reset(new PendingUnit(second_path, std::move(second_target), run_id_));
   backup_path_ = HiddenUnitName(first_->target_, run_id_, HiddenStage::Backup);
   // Both checks come before either temporary, so a unit that may not be
   // replaced fails the run before anything is created.

@@ -73,14 +73,12 @@ class PendingUnit {
   // Which of its hidden names the unit has on disk now.
   enum class Stage { None, Temporary, Ready };
 
-  PendingUnit(FileSystem& files, std::string unit_path, std::string target,
-              std::uint64_t run_id);
+  PendingUnit(std::string unit_path, std::string target, std::uint64_t run_id);
   // The hidden name of the current stage.
   const std::string& HiddenPath() const noexcept {
     return stage_ == Stage::Ready ? ready_path_ : temporary_path_;
   }
 
-  FileSystem& files_;
   std::string unit_path_;
   std::string target_;  // the file replaced: the unit, or what its link names
   // Made when the unit is claimed, so that replacing and undoing allocate
