@@ -26,9 +26,15 @@ using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 
-ProcessResult Convert(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), KELDO_CONVERT_BINARY);
-  return testing::RunProcess(arguments);
+// The command line that runs tavrune-convert with `arguments`.
+std::vector<std::string> Command(const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = testing::TargetProgram(KELDO_CONVERT_BINARY);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+ProcessResult Convert(const std::vector<std::string>& arguments) {
+  return testing::RunProcess(Command(arguments));
 }
 
 struct FileStamp {
@@ -80,7 +86,7 @@ TEST_F(CompanionOptions, OutputDirectoryTakesTheUnitsAndTheDataFolderIsOnlyRead)
   }
   fs::permissions(Data(), fs::perms(0555));
   const ProcessResult result = testing::RunProcess(testing::AsOrdinaryUser(
-      {KELDO_CONVERT_BINARY, "--quiet", "-C", Data().string(), "-o", Out().string()}));
+      Command({"--quiet", "-C", Data().string(), "-o", Out().string()})));
   fs::permissions(Data(), fs::perms(0755));
 
   EXPECT_EQ(result.exit_code, 0) << result.err;

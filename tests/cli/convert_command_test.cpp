@@ -38,9 +38,16 @@ constexpr int kRecordsPerFile = 2;
 const std::string kOldIxsat = "unit ixsat; { from an earlier run }\r\n";
 const std::string kOldElsat = "unit elsat; { from an earlier run }\r\n";
 
-ProcessResult Convert(std::vector<std::string> arguments, const fs::path& working_directory = {}) {
-  arguments.insert(arguments.begin(), KELDO_CONVERT_BINARY);
-  return testing::RunProcess(arguments, working_directory);
+// The command line that runs tavrune-convert with `arguments`.
+std::vector<std::string> Command(const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = testing::TargetProgram(KELDO_CONVERT_BINARY);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+ProcessResult Convert(const std::vector<std::string>& arguments,
+                      const fs::path& working_directory = {}) {
+  return testing::RunProcess(Command(arguments), working_directory);
 }
 
 
@@ -426,7 +433,7 @@ TEST_F(ConvertCommand, QuietPrintsNothing) {
 // Status texts are progress only: a reader of standard error that goes away
 // must not stop the conversion half-way, leaving its temporaries behind.
 TEST_F(ConvertCommand, ConvertsOnWhenStandardErrorIsNoLongerRead) {
-  const int exit_code = testing::RunWithAbandonedStderr({KELDO_CONVERT_BINARY, "-C", Root()});
+  const int exit_code = testing::RunWithAbandonedStderr(Command({"-C", Root()}));
   EXPECT_EQ(exit_code, 0);
   EXPECT_NE(ReadBytes(dir_ / "elsat.pas").find("// Total elements =192\r\n"), std::string::npos);
   std::set<std::string> expected = {"ixsat.pas", "elsat.pas", "lowprec/"};

@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 extern char** environ;
 
@@ -107,6 +109,19 @@ struct FileActions {
 };
 
 }  // namespace
+
+std::vector<std::string> TargetProgram(const std::string& program) {
+  std::vector<std::string> words;
+  const std::string_view emulator = KELDO_TARGET_EMULATOR;
+  std::size_t start = 0;
+  while (start < emulator.size()) {
+    const std::size_t bar = std::min(emulator.find('|', start), emulator.size());
+    words.emplace_back(emulator.substr(start, bar - start));
+    start = bar + 1;
+  }
+  words.push_back(program);
+  return words;
+}
 
 ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const std::filesystem::path& directory) {

@@ -27,6 +27,13 @@ using keldo::testing::TempDir;
 
 constexpr std::size_t kRecord = 370;
 
+// The command line that runs keldo-sample with `arguments`.
+std::vector<std::string> SampleCommand(const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = keldo::testing::TargetProgram(KELDO_SAMPLE_BINARY);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
 std::vector<std::string> HeaderWords(const std::string& record) {
   std::istringstream words(record);
   std::vector<std::string> result;
@@ -205,7 +212,7 @@ TEST(SampleDataSet, RejectsBadOptions) {
 TEST(KeldoSampleCommand, WritesWhatItsOptionsSay) {
   TempDir dir;
   const auto result = keldo::testing::RunProcess(
-      {KELDO_SAMPLE_BINARY, "--set-number", "3", "--records-per-file", "1", dir.Path().string()});
+      SampleCommand({"--set-number", "3", "--records-per-file", "1", dir.Path().string()}));
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out + result.err, "");
   TempDir direct;
@@ -236,14 +243,12 @@ TEST(KeldoSampleCommand, RejectsWrongArguments) {
       {{"--records-per-file", "-1", target}, "invalid value '-1' for --records-per-file"},
   };
   for (const Row& row : rows) {
-    std::vector<std::string> argv{KELDO_SAMPLE_BINARY};
-    argv.insert(argv.end(), row.arguments.begin(), row.arguments.end());
-    const auto result = keldo::testing::RunProcess(argv);
+    const auto result = keldo::testing::RunProcess(SampleCommand(row.arguments));
     EXPECT_EQ(result.exit_code, 2) << row.message;
     EXPECT_EQ(result.err, "keldo-sample: " + row.message + "\nTry 'keldo-sample --help'.\n");
     EXPECT_FALSE(std::filesystem::exists(target)) << row.message;
   }
-  const auto help = keldo::testing::RunProcess({KELDO_SAMPLE_BINARY, "--help"});
+  const auto help = keldo::testing::RunProcess(SampleCommand({"--help"}));
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.out.rfind("Usage: keldo-sample ", 0), 0U) << help.out;
   const auto version = keldo::testing::RunProcess({KELDO_SAMPLE_BINARY, "--version", target});
