@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "command_line.hpp"
+#include "console.hpp"
 #include "keldo/errors.hpp"
 #include "keldo/failure_text.hpp"
 #include "keldo/io/interruption.hpp"
-#include "keldo/io/posix_file_system.hpp"
+#include "keldo/io/make_file_system.hpp"
 #include "keldo/io/standard_descriptors.hpp"
 #include "keldo/run/coefficient_set_check.hpp"
 #include "keldo/run/conversion_run.hpp"
@@ -63,9 +64,9 @@ keldo::StatusOperations StatusFor(const keldo::cli::CommandLine& command) {
 }
 
 // The file system over `directory`; a failure to open it names it.
-std::unique_ptr<keldo::PosixFileSystem> OpenDirectory(const std::string& directory) {
+std::unique_ptr<keldo::FileSystem> OpenDirectory(const std::string& directory) {
   return keldo::AtLocation(directory,
-                           [&] { return std::make_unique<keldo::PosixFileSystem>(directory); });
+                           [&] { return keldo::MakeFileSystem(keldo::PathFromUtf8(directory)); });
 }
 
 int Convert(const keldo::cli::CommandLine& command) {
@@ -124,7 +125,8 @@ int Verify(const keldo::cli::CommandLine& command) {
 }
 
 int Run(int argc, char** argv) {
-  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::vector<std::string> words = keldo::cli::Utf8Arguments(argc, argv);
+  const std::vector<std::string_view> arguments(words.begin(), words.end());
   keldo::cli::CommandLine command;
   try {
     command = keldo::cli::ParseCommandLine(arguments);
@@ -160,7 +162,10 @@ int main(int argc, char** argv) {
   // away (tavrune-convert 2>&1 | head -1), the write fails quietly and the
   // conversion goes on, instead of the signal killing it mid-run and leaving
   // its temporary units behind.
+#ifdef SIGPIPE  // Windows has no such signal: a failed write is only an error there
   static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+#endif
+  const keldo::cli::Utf8Console console;
   try {
     return Run(argc, argv);
   } catch (const keldo::Exception& failure) {

@@ -2,14 +2,14 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <bit>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "keldo/errors.hpp"
-#include "keldo/io/posix_file_system.hpp"
+#include "keldo/io/make_file_system.hpp"
 #include "support/coefficient_fixtures.hpp"
 #include "support/temp_dir.hpp"
 
@@ -32,7 +32,7 @@ class CoefficientFileTest : public ::testing::Test {
   // Writes `bytes` as lowprec/mars.1997 and opens it.
   CoefficientFile Open(const std::string& bytes) {
     testing::WriteBytes(dir_ / kPath, bytes);
-    return OpenCoefficientFile(files_, kPath);
+    return OpenCoefficientFile(*files_, kPath);
   }
 
   // The failure of reading a header record of `words` with K satellites.
@@ -57,7 +57,7 @@ class CoefficientFileTest : public ::testing::Test {
   }
 
   testing::TempDir dir_;
-  PosixFileSystem files_{dir_.Path()};
+  std::unique_ptr<FileSystem> files_ = MakeFileSystem(dir_.Path());
 };
 
 std::vector<std::string> MarsWords() {
@@ -346,8 +346,8 @@ TEST_F(CoefficientFileTest, ReadOnlyFileIsRead) {
   const std::string bytes = HeaderRecordBytes(SampleHeader(1, 2, 1997, 1)) +
                             ElementRecordBytes(SampleElement(1, 1997));
   testing::WriteBytes(dir_ / kPath, bytes);
-  ASSERT_EQ(::chmod((dir_ / kPath).c_str(), 0444), 0);
-  CoefficientFile file = OpenCoefficientFile(files_, kPath);
+  testing::MarkReadOnly(dir_ / kPath);
+  CoefficientFile file = OpenCoefficientFile(*files_, kPath);
   ReadCoefficientHeader(file, 2);
   ReadElementRecord(file);
   EXPECT_TRUE(CoefficientFileAtEnd(file));
@@ -363,7 +363,7 @@ TEST_F(CoefficientFileTest, OpenFailuresNameThePath) {
   for (const OpenCase& c : {OpenCase{"lowprec/mars.1998", 2}, OpenCase{"higprec/mars.1995", 3},
                             OpenCase{"lowprec/jupiter.1997", 5}}) {
     try {
-      OpenCoefficientFile(files_, c.path);
+      OpenCoefficientFile(*files_, c.path);
       ADD_FAILURE() << c.path << " opened";
     } catch (const EInOutError& failure) {
       EXPECT_EQ(failure.ErrorCode(), c.code) << c.path;

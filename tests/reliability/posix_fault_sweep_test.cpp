@@ -1,19 +1,20 @@
 // Fault sweep over whole conversion runs in a real directory.
 //
-// The same rules as the sweep in memory (fault_sweep.hpp), over
-// PosixFileSystem in a temporary directory, so that the units' temporaries,
-// the second name of the earlier ixsat.pas and the renames are real
-// directory entries. Swept: every call up to the end of the first
-// coefficient file's turn and every call after the last file's close,
-// where the units are created, finished and put in place; the 94 files
-// between repeat the same calls, which the sweep in memory covers.
+// The same rules as the sweep in memory (fault_sweep.hpp), over the
+// platform's file system (MakeFileSystem) in a temporary directory, so
+// that the units' temporaries, the second name of the earlier ixsat.pas
+// and the renames are real directory entries. Swept: every call up to the
+// end of the first coefficient file's turn and every call after the last
+// file's close, where the units are created, finished and put in place; the
+// 94 files between repeat the same calls, which the sweep in memory covers.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "keldo/io/posix_file_system.hpp"
+#include "keldo/io/make_file_system.hpp"
 #include "reliability/fault_sweep.hpp"
 #include "support/coefficient_fixtures.hpp"
 #include "support/temp_dir.hpp"
@@ -25,7 +26,7 @@ constexpr PrecisionModel kModel = PrecisionModel::Low;
 
 class DirectoryDisk final : public SweepDisk {
  public:
-  FileSystem& Files() override { return files_; }
+  FileSystem& Files() override { return *files_; }
   Snapshot Take() const override {
     Snapshot snapshot;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.Path())) {
@@ -48,7 +49,7 @@ class DirectoryDisk final : public SweepDisk {
 
  private:
   TempDir dir_;
-  PosixFileSystem files_{dir_.Path()};
+  std::unique_ptr<FileSystem> files_ = MakeFileSystem(dir_.Path());
 };
 
 // The calls up to the second coefficient file's open, and those after the

@@ -1,7 +1,6 @@
 // A failed run stops at the failing step with the message the user knows,
 // names where it happened, sets no status text past that step, closes every
 // file it opened and leaves the earlier units exactly as they were.
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -60,7 +59,7 @@ class RunFailureTest : public testing::RunTest {
     }
     return std::nullopt;
   }
-  std::optional<Exception> RunExpectingFailure() { return RunExpectingFailure(files_); }
+  std::optional<Exception> RunExpectingFailure() { return RunExpectingFailure(*files_); }
 
   // The number of the `occurrence`-th call (from 1) of `operation` on a
   // path containing `path_part`, in a run over a copy of the root as it is
@@ -68,9 +67,12 @@ class RunFailureTest : public testing::RunTest {
   int CallNumber(FileOperation operation, const std::string& path_part, int occurrence = 1) {
     if (clean_calls_.empty()) {
       testing::TempDir scratch;
-      std::filesystem::copy(dir_.Path(), scratch.Path(), std::filesystem::copy_options::recursive);
-      PosixFileSystem scratch_files(scratch.Path());
-      FaultInjectingFileSystem counting(scratch_files);
+      // Into a new directory: the Windows C++ library copies no directory
+      // over an existing one.
+      const std::filesystem::path root = scratch / "root";
+      std::filesystem::copy(dir_.Path(), root, std::filesystem::copy_options::recursive);
+      const std::unique_ptr<FileSystem> scratch_files = MakeFileSystem(root);
+      FaultInjectingFileSystem counting(*scratch_files);
       ConversionRun(kModel, {}, counting);
       clean_calls_ = counting.Calls();
     }
@@ -109,10 +111,10 @@ TEST_F(RunFailureTest, EachFailureStopsTheRunAndKeepsTheEarlierUnits) {
   };
   const std::vector<FailureCase> cases = {
       {"read-only ixsat.pas",
-       [](const auto& root) { ::chmod((root / "ixsat.pas").c_str(), 0444); },
+       [](const auto& root) { testing::MarkReadOnly(root / "ixsat.pas"); },
        "File access denied", "ixsat.pas", ""},
       {"read-only elsat.pas",
-       [](const auto& root) { ::chmod((root / "elsat.pas").c_str(), 0444); },
+       [](const auto& root) { testing::MarkReadOnly(root / "elsat.pas"); },
        "File access denied", "elsat.pas", ""},
       {"ixsat.pas is a directory",
        [](const auto& root) {
@@ -164,9 +166,15 @@ TEST_F(RunFailureTest, EachFailureStopsTheRunAndKeepsTheEarlierUnits) {
       EXPECT_EQ(statuses_.back(), c.last_status);
     }
     EXPECT_EQ(Snapshot(), before);
-    // Restore what the case changed for the next one.
-    std::filesystem::remove_all(dir_ / "ixsat.pas");
-    std::filesystem::remove_all(dir_ / "elsat.pas");
+    // Restore what the case changed for the next one. Windows removes no
+    // file marked read-only.
+    for (const char* unit : {"ixsat.pas", "elsat.pas"}) {
+      if (std::filesystem::is_regular_file(dir_ / unit)) {
+        std::filesystem::permissions(dir_ / unit, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+      }
+      std::filesystem::remove_all(dir_ / unit);
+    }
   }
 }
 
@@ -226,7 +234,7 @@ TEST_F(RunFailureTest, InjectedFileFailuresKeepTheEarlierUnits) {
     const int number = CallNumber(c.operation, c.path_part, c.occurrence);
     statuses_.clear();
     const auto before = Snapshot();
-    FaultInjectingFileSystem faulty(files_);
+    FaultInjectingFileSystem faulty(*files_);
     faulty.FailCall(number, c.kind);
     const std::optional<Exception> failure = RunExpectingFailure(faulty);
     ASSERT_TRUE(failure.has_value());
@@ -250,7 +258,7 @@ TEST_F(RunFailureTest, FailedReplacementWithoutEarlierUnitsLeavesNone) {
   std::filesystem::remove(dir_ / "ixsat.pas");
   std::filesystem::remove(dir_ / "elsat.pas");
   const int number = CallNumber(FileOperation::Rename, "elsat.pas", 2);
-  FaultInjectingFileSystem faulty(files_);
+  FaultInjectingFileSystem faulty(*files_);
   faulty.FailCall(number, FaultKind::DiskFull);
   const std::optional<Exception> failure = RunExpectingFailure(faulty);
   ASSERT_TRUE(failure.has_value());
@@ -260,7 +268,7 @@ TEST_F(RunFailureTest, FailedReplacementWithoutEarlierUnitsLeavesNone) {
 
 TEST_F(RunFailureTest, BackupThatCannotBeRemovedLeavesTheRunComplete) {
   const int number = CallNumber(FileOperation::Remove, ".bak");
-  FaultInjectingFileSystem faulty(files_);
+  FaultInjectingFileSystem faulty(*files_);
   faulty.FailCall(number, FaultKind::AccessDenied);
   Run(kModel, faulty);
   EXPECT_TRUE(faulty.Fired());
@@ -304,7 +312,7 @@ TEST_F(RunFailureTest, NoInjectedFaultLeavesAFileOpenOrAUnitHalfReplaced) {
       WriteBytes(dir_ / "elsat.pas", "old elsat\r\n");
       statuses_.clear();
       const auto before = Snapshot();
-      FaultInjectingFileSystem faulty(files_);
+      FaultInjectingFileSystem faulty(*files_);
       faulty.FailCall(number, kind);
       const std::optional<Exception> failure = RunExpectingFailure(faulty);
       EXPECT_TRUE(faulty.OpenFiles().empty());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "keldo/number/decimal_mark.hpp"
@@ -238,7 +239,10 @@ TEST_F(ConversionRunTest, UnitsThatAreLinksStayLinksToReplacedFiles) {
   WriteSet(PrecisionModel::Low, 1);
   std::filesystem::create_directory(dir_ / "src");
   WriteBytes(dir_ / "src/ix_generated.pas", "old ixsat");
-  std::filesystem::create_symlink("src/ix_generated.pas", dir_ / "ixsat.pas");
+  std::error_code error;
+  std::filesystem::create_symlink("src/ix_generated.pas", dir_ / "ixsat.pas", error);
+  // Windows lets only privileged users make symbolic links; wine none.
+  if (error) GTEST_SKIP() << "no symbolic link here: " << error.message();
   std::filesystem::create_symlink("src/el_generated.pas", dir_ / "elsat.pas");  // dangling
   Run(PrecisionModel::Low);
   EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "ixsat.pas"));

@@ -6,10 +6,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "keldo/io/posix_file_system.hpp"
+#include "keldo/io/make_file_system.hpp"
 #include "keldo/run/conversion_run.hpp"
 #include "support/coefficient_fixtures.hpp"
 #include "support/temp_dir.hpp"
@@ -28,7 +29,7 @@ class RunTest : public ::testing::Test {
             {}};
   }
 
-  void Run(PrecisionModel model) { ConversionRun(model, Status(), files_); }
+  void Run(PrecisionModel model) { ConversionRun(model, Status(), *files_); }
   void Run(PrecisionModel model, FileSystem& files) { ConversionRun(model, Status(), files); }
 
   std::string Unit(const std::string& name) const { return ReadBytes(dir_ / name); }
@@ -64,7 +65,8 @@ class RunTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  PosixFileSystem files_{dir_.Path()};
+  // The platform's own file system, as the programs use it.
+  std::unique_ptr<FileSystem> files_ = MakeFileSystem(dir_.Path());
   std::vector<std::string> statuses_;
   int repaints_ = 0;
 };

@@ -147,6 +147,16 @@ inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes
   if (!out) throw std::runtime_error("cannot write fixture " + path.string());
 }
 
+// Clears every write permission of `path`: the read-only mark, which on
+// Windows is the file's read-only attribute.
+inline void MarkReadOnly(const std::filesystem::path& path) {
+  std::filesystem::permissions(path,
+                               std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+}
+
 inline std::string ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path.string());

@@ -25,7 +25,9 @@ constexpr ErrnoRow kErrnoTable[] = {
     {ETXTBSY, io_error::kSharingViolation},   // in use, not shared for writing
     {EBUSY, io_error::kSharingViolation},     // in use by the system
     {ENOSPC, io_error::kDiskFull},            // no space left on the device
+#ifdef EDQUOT  // not in the Windows C library
     {EDQUOT, io_error::kDiskFull},            // quota exhausted: full for this user
+#endif
     {EFBIG, io_error::kDiskFull},             // the file-size limit: full for this process
     {EIO, kDeviceIoError},                    // the device failed the transfer
 };

@@ -1,9 +1,10 @@
 #include "keldo/run/conversion_run.hpp"
 
+#include <memory>
 #include <string>
 
 #include "keldo/coefficients/coefficient_file.hpp"
-#include "keldo/io/posix_file_system.hpp"
+#include "keldo/io/make_file_system.hpp"
 #include "keldo/number/integer_text.hpp"
 #include "keldo/run/planet_table.hpp"
 #include "keldo/run/unit_comparison.hpp"
@@ -107,8 +108,8 @@ UnitsVerdict VerifyUnits(PrecisionModel model, const StatusOperations& status,
 }
 
 void ConversionRun(PrecisionModel model, const StatusOperations& status) {
-  PosixFileSystem files(".");
-  ConversionRun(model, status, files);
+  const std::unique_ptr<FileSystem> files = MakeFileSystem(".");
+  ConversionRun(model, status, *files);
 }
 
 }  // namespace keldo

@@ -1,0 +1,59 @@
+#include "keldo/io/buffered_file.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace keldo {
+
+namespace {
+
+constexpr std::size_t kInputBufferBytes = std::size_t{64} * 1024;
+constexpr std::size_t kOutputBufferBytes = std::size_t{64} * 1024;
+
+}  // namespace
+
+std::size_t BufferedInputFile::Read(std::span<char> buffer) {
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    if (next_ == filled_ && !Refill()) break;
+    const std::size_t n = std::min(buffer.size() - done, filled_ - next_);
+    std::copy_n(block_.data() + next_, n, buffer.data() + done);
+    next_ += n;
+    done += n;
+  }
+  position_ += done;
+  return done;
+}
+
+bool BufferedInputFile::Refill() {
+  if (block_.empty()) block_.resize(kInputBufferBytes);
+  const std::size_t got = ReadBlock(block_);
+  next_ = 0;
+  filled_ = got;
+  return got > 0;
+}
+
+BufferedOutputFile::BufferedOutputFile(std::string path) : path_(std::move(path)) {
+  buffer_.reserve(kOutputBufferBytes);
+}
+
+void BufferedOutputFile::Write(std::string_view bytes) {
+  if (buffer_.size() + bytes.size() > kOutputBufferBytes) Flush();
+  if (bytes.size() >= kOutputBufferBytes) {
+    WriteAll(bytes);
+  } else {
+    buffer_.append(bytes);
+  }
+}
+
+void BufferedOutputFile::Flush() {
+  try {
+    WriteAll(buffer_);
+  } catch (...) {
+    buffer_.clear();
+    throw;
+  }
+  buffer_.clear();
+}
+
+}  // namespace keldo

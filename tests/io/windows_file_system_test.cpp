@@ -1,0 +1,206 @@
+// WindowsFileSystem on the Win32 API (run under wine in the cross build):
+// the codes of failures straight from the system, the share modes, long and
+// non-ASCII paths, and the replacement primitives.
+#include "keldo/io/windows_file_system.hpp"
+
+#include <gtest/gtest.h>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "keldo/errors.hpp"
+#include "keldo/io/make_file_system.hpp"
+#include "support/coefficient_fixtures.hpp"
+#include "support/temp_dir.hpp"
+
+namespace keldo {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+// The code `action` fails with; 0 when it does not fail.
+int FailureCode(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EInOutError& failure) {
+    return failure.ErrorCode();
+  }
+  return 0;
+}
+
+// A handle of this process on `path`, closed at the end of the scope.
+class OtherHandle {
+ public:
+  OtherHandle(const std::filesystem::path& path, DWORD access, DWORD share)
+      : handle_(::CreateFileW(path.wstring().c_str(), access, share, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~OtherHandle() {
+    if (IsOpen()) ::CloseHandle(handle_);
+  }
+  OtherHandle(const OtherHandle&) = delete;
+  OtherHandle& operator=(const OtherHandle&) = delete;
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+class WindowsFileSystemTest : public ::testing::Test {
+ protected:
+  std::string ReadAll(const std::string& path) {
+    auto file = files_.OpenForReading(path);
+    std::string bytes(static_cast<std::size_t>(file->Size()), '\0');
+    EXPECT_EQ(file->Read(bytes), bytes.size());
+    file->Close();
+    return bytes;
+  }
+
+  // Writes `bytes` through a temporary renamed over `path`, as a run does.
+  void Replace(const std::string& path, const std::string& bytes) {
+    auto temporary = files_.CreateTemporary(path);
+    temporary->Write(bytes);
+    temporary->Close();
+    files_.Rename(temporary->Path(), path);
+  }
+
+  TempDir dir_;
+  WindowsFileSystem files_{dir_.Path()};
+};
+
+TEST_F(WindowsFileSystemTest, ReadsAnExistingFileByBlocks) {
+  std::string bytes(200000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+  WriteBytes(dir_ / "lowprec/mars.1997", bytes);
+  auto file = files_.OpenForReading("lowprec/mars.1997");
+  EXPECT_EQ(file->Size(), bytes.size());
+  std::array<char, 370> record{};
+  std::string read;
+  while (const std::size_t got = file->Read(record)) read.append(record.data(), got);
+  EXPECT_EQ(read, bytes);
+  EXPECT_EQ(file->Position(), bytes.size());
+  file->Close();
+  file->Close();
+}
+
+TEST_F(WindowsFileSystemTest, FailuresCarryTheSystemsOwnCodes) {
+  std::filesystem::create_directories(dir_ / "lowprec/jupiter.1997");
+  WriteBytes(dir_ / "ixsat.pas", "unit ixsat;\r\n");
+  struct Row {
+    const char* what;
+    std::function<void()> action;
+    int code;
+  };
+  const Row rows[] = {
+      {"a missing file", [&] { files_.OpenForReading("lowprec/mars.1998"); }, 2},
+      {"a missing directory", [&] { files_.OpenForReading("higprec/mars.1995"); }, 3},
+      {"a directory read as a file", [&] { files_.OpenForReading("lowprec/jupiter.1997"); }, 5},
+      {"a temporary in a missing directory", [&] { files_.CreateTemporary("absent/ixsat.pas"); },
+       3},
+      {"renaming a missing file", [&] { files_.Rename("absent.tmp", "ixsat.pas"); }, 2},
+      {"a second name of a missing file", [&] { files_.LinkToNewName("absent.pas"); }, 2},
+      {"removing a missing file", [&] { files_.Remove("absent.pas"); }, 2},
+      {"replacing in a missing directory", [&] { files_.CheckReplaceable("absent/x.pas"); }, 3},
+  };
+  for (const Row& row : rows) EXPECT_EQ(FailureCode(row.action), row.code) << row.what;
+}
+
+TEST_F(WindowsFileSystemTest, AFileHeldWithoutSharingIsInUse) {
+  WriteBytes(dir_ / "lowprec/mars.1997", "header");
+  const OtherHandle exclusive(dir_ / "lowprec/mars.1997", GENERIC_READ, 0);
+  ASSERT_TRUE(exclusive.IsOpen());
+  const int code = FailureCode([&] { files_.OpenForReading("lowprec/mars.1997"); });
+  EXPECT_EQ(code, 32);
+  EXPECT_EQ(EInOutError::MessageFor(code), "I/O error 32");
+}
+
+TEST_F(WindowsFileSystemTest, InputFilesShareReadingAndWritingOnly) {
+  WriteBytes(dir_ / "lowprec/mars.1997", "header");
+  auto file = files_.OpenForReading("lowprec/mars.1997");
+  const auto path = dir_ / "lowprec/mars.1997";
+  EXPECT_TRUE(OtherHandle(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE).IsOpen());
+  EXPECT_TRUE(OtherHandle(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE).IsOpen());
+  EXPECT_EQ(::DeleteFileW(path.wstring().c_str()), 0);
+  EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  file->Close();
+}
+
+TEST_F(WindowsFileSystemTest, TemporariesAreNewAndExclusive) {
+  auto first = files_.CreateTemporary("ixsat.pas");
+  auto second = files_.CreateTemporary("ixsat.pas");
+  EXPECT_NE(first->Path(), second->Path());
+  EXPECT_EQ(first->Path().rfind(".ixsat.pas.", 0), 0U) << first->Path();
+  EXPECT_EQ(FailureCode([&] { files_.OpenForReading(first->Path()); }), 32);
+  first->Write("unit ixsat;\r\n");
+  first->Close();
+  EXPECT_EQ(ReadAll(first->Path()), "unit ixsat;\r\n");
+  second->Close();
+}
+
+TEST_F(WindowsFileSystemTest, ReplaceableUnlessReadOnlyOrADirectory) {
+  WriteBytes(dir_ / "ixsat.pas", "old");
+  WriteBytes(dir_ / "elsat.pas", "old");
+  testing::MarkReadOnly(dir_ / "elsat.pas");
+  std::filesystem::create_directory(dir_ / "units");
+  EXPECT_EQ(FailureCode([&] { files_.CheckReplaceable("ixsat.pas"); }), 0);
+  EXPECT_EQ(FailureCode([&] { files_.CheckReplaceable("absent.pas"); }), 0);
+  EXPECT_EQ(FailureCode([&] { files_.CheckReplaceable("elsat.pas"); }), 5);
+  EXPECT_EQ(FailureCode([&] { files_.CheckReplaceable("units"); }), 5);
+  std::filesystem::permissions(dir_ / "elsat.pas", std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+}
+
+TEST_F(WindowsFileSystemTest, RenamesOverLinksAndRemoves) {
+  WriteBytes(dir_ / "ixsat.pas", "old");
+  const std::string backup = files_.LinkToNewName("ixsat.pas");
+  EXPECT_EQ(backup.rfind(".ixsat.pas.", 0), 0U) << backup;
+  Replace("ixsat.pas", "new");
+  EXPECT_EQ(ReadBytes(dir_ / "ixsat.pas"), "new");
+  EXPECT_EQ(ReadBytes(dir_ / backup), "old");
+  files_.Remove(backup);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / backup));
+}
+
+TEST_F(WindowsFileSystemTest, NamesAreUtf8) {
+  const std::string name = "\xC3\xA9l\xC3\xA9ments \xE2\x82\xAC.pas";  // "éléments €.pas"
+  Replace(name, "unit elsat;\r\n");
+  EXPECT_EQ(ReadBytes(dir_.Path() / PathFromUtf8(name)), "unit elsat;\r\n");
+  EXPECT_EQ(ReadAll(name), "unit elsat;\r\n");
+}
+
+TEST_F(WindowsFileSystemTest, PathsLongerThanMaxPathWork) {
+  // Nested directories of 100 characters each take the path past MAX_PATH;
+  // they are made with the long-path prefix, which the C++ library lacks.
+  std::wstring native = L"\\\\?\\" + std::filesystem::absolute(dir_.Path()).wstring();
+  std::string relative;
+  for (int level = 0; level < 4; ++level) {
+    const std::string part(100, static_cast<char>('a' + level));
+    native += L'\\' + std::wstring(part.begin(), part.end());
+    relative += part + "/";
+    ASSERT_NE(::CreateDirectoryW(native.c_str(), nullptr), 0) << ::GetLastError();
+  }
+  ASSERT_GT(dir_.Path().wstring().size() + relative.size(), std::size_t{MAX_PATH});
+  Replace(relative + "ixsat.pas", "unit ixsat;\r\n");
+  EXPECT_EQ(ReadAll(relative + "ixsat.pas"), "unit ixsat;\r\n");
+  files_.Remove(relative + "ixsat.pas");
+}
+
+TEST(WindowsFileSystem, MissingRootIsAnInvalidFilename) {
+  const TempDir dir;
+  WriteBytes(dir / "file", "");
+  for (const char* root : {"absent", "file"}) {
+    EXPECT_EQ(FailureCode([&] { MakeFileSystem(dir / root); }), 3) << root;
+  }
+}
+
+}  // namespace
+}  // namespace keldo
