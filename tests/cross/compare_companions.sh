@@ -5,11 +5,13 @@
 #
 # Over the sample data set (NATIVE_SAMPLE) and the edge-case set (EDGE_SET,
 # a program of the cross build), for both models, both companions must
-# write byte-identical units. Two failures -- a missing coefficient file and
-# an unreadable number -- must give the same exit status and the same
-# standard error, line ends aside: on Windows the C library ends each line
-# of a console stream with CR LF. Programs of the cross build run through
-# EMULATOR (wine, qemu-aarch64 ...).
+# write byte-identical units. Three failures -- a missing coefficient file,
+# an unreadable number and a missing directory -- must give the same exit
+# status and the same standard error, line ends aside: on Windows the C
+# library ends each line of a text stream with CR LF. All of it happens
+# below a directory with a non-ASCII name, so paths and messages go through
+# UTF-8 on both sides. Programs of the cross build run through EMULATOR
+# (wine, qemu-aarch64 ...).
 set -euo pipefail
 
 if [ "$#" -lt 4 ]; then
@@ -20,7 +22,7 @@ native=$1 sample=$2 edge_set=$3 cross=$4
 shift 4
 emulator=("$@")
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/keldo-cross-XXXXXX")
+work=$(mktemp -d "${TMPDIR:-/tmp}/keldo-cross-déjà-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failed=0
 
@@ -33,7 +35,9 @@ run() {
   shift
   local status=0
   "$@" -C "$work/$name" 2>"$work/$name.err" >/dev/null || status=$?
-  tr -d '\r' <"$work/$name.err" >"$work/$name.text"
+  # The directory's name differs by side only in its first word.
+  tr -d '\r' <"$work/$name.err" | sed -e 's|/native-|/SIDE-|g' -e 's|/cross-|/SIDE-|g' \
+    >"$work/$name.text"
   echo "$status" >"$work/$name.status"
 }
 
@@ -68,7 +72,8 @@ arrange_bad_number() {
   # cmx[1] of the first element record of lowprec/saturne.2004.
   printf 'x' | dd of="$1/lowprec/saturne.2004" bs=1 seek=$((370 + 29 + 5)) conv=notrunc status=none
 }
-for failure in missing bad_number; do
+arrange_missing_directory() { rm -rf "$1"; }
+for failure in missing bad_number missing_directory; do
   for side in native cross; do
     cp -R "$work/sample" "$work/$side-$failure"
     "arrange_$failure" "$work/$side-$failure"
