@@ -13,6 +13,12 @@ packages=(
   valgrind strace util-linux
   dpkg-dev file
   lintian appstream desktop-file-utils gzip
+  # The cross presets: windows (mingw-w64 GCC, posix threads; tests under
+  # wine) and arm64 (aarch64 GCC; tests under qemu-aarch64), both with
+  # GoogleTest built from its source package.
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+  g++-aarch64-linux-gnu qemu-user
+  googletest
 )
 
 missing=()

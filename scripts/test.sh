@@ -9,8 +9,11 @@
 #   5. package   the Debian package of the ci build: cpack, lintian, an
 #                install into a scratch root and a purge, the desktop entry
 #                and the AppStream metainfo (scripts/check-package.sh)
-#   6. fuzz      each libFuzzer target for a bounded time
-#   7. clang-tidy over the core
+#   6. arm64     cross-built for 64-bit ARM Linux, tests under qemu-aarch64
+#   7. windows   cross-built for 64-bit Windows (mingw-w64), tests under wine
+#   8. fuzz      each libFuzzer target for a bounded time
+#   9. clang-tidy over the core
+# Each cross stage reports how long its configure, build and tests took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,6 +48,24 @@ ctest --preset multi-release
 
 stage "Debian package: cpack, lintian, install and purge"
 scripts/check-package.sh build/ci
+
+# Configures, builds and tests one cross preset, timing each step.
+cross_times=()
+cross_stage() {
+  local preset=$1 start=$SECONDS configured built
+  stage "$preset cross build and tests"
+  cmake --preset "$preset"
+  configured=$((SECONDS - start))
+  cmake --build --preset "$preset" -j "$jobs"
+  built=$((SECONDS - start - configured))
+  ctest --preset "$preset"
+  cross_times+=("$(printf '%-8s configure %4ds  build %4ds  test %4ds  total %4ds' "$preset" \
+    "$configured" "$built" "$((SECONDS - start - configured - built))" "$((SECONDS - start))")")
+}
+cross_stage arm64
+cross_stage windows
+stage "cross stage times"
+printf '%s\n' "${cross_times[@]}"
 
 if [ -x scripts/fuzz.sh ]; then
   stage "bounded fuzzing"

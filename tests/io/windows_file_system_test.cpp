@@ -134,6 +134,22 @@ TEST_F(WindowsFileSystemTest, InputFilesShareReadingAndWritingOnly) {
   file->Close();
 }
 
+TEST_F(WindowsFileSystemTest, AUnitHeldOpenWithoutDeleteSharingIsNotReplaced) {
+  WriteBytes(dir_ / "ixsat.pas", "old");
+  auto temporary = files_.CreateTemporary("ixsat.pas");
+  temporary->Write("new");
+  temporary->Close();
+  {
+    const OtherHandle reader(dir_ / "ixsat.pas", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(reader.IsOpen());
+    const int code = FailureCode([&] { files_.Rename(temporary->Path(), "ixsat.pas"); });
+    EXPECT_TRUE(code == 5 || code == 32) << code;
+    EXPECT_EQ(ReadBytes(dir_ / "ixsat.pas"), "old");
+  }
+  files_.Rename(temporary->Path(), "ixsat.pas");
+  EXPECT_EQ(ReadBytes(dir_ / "ixsat.pas"), "new");
+}
+
 TEST_F(WindowsFileSystemTest, TemporariesAreNewAndExclusive) {
   auto first = files_.CreateTemporary("ixsat.pas");
   auto second = files_.CreateTemporary("ixsat.pas");
