@@ -14,10 +14,10 @@ packages=(
   dpkg-dev file
   lintian appstream desktop-file-utils gzip
   # The cross presets: windows (mingw-w64 GCC, posix threads; tests under
-  # wine) and arm64 (aarch64 GCC; tests under qemu-aarch64), both with
-  # GoogleTest built from its source package.
+  # wine), arm64 (aarch64 GCC) and s390x (big-endian; both tests under
+  # qemu-user), all with GoogleTest built from its source package.
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
-  g++-aarch64-linux-gnu qemu-user
+  g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user
   googletest
 )
 

@@ -11,8 +11,9 @@
 #                and the AppStream metainfo (scripts/check-package.sh)
 #   6. arm64     cross-built for 64-bit ARM Linux, tests under qemu-aarch64
 #   7. windows   cross-built for 64-bit Windows (mingw-w64), tests under wine
-#   8. fuzz      each libFuzzer target for a bounded time
-#   9. clang-tidy over the core
+#   8. s390x     cross-built for big-endian IBM Z Linux, tests under qemu-s390x
+#   9. fuzz      each libFuzzer target for a bounded time
+#  10. clang-tidy over the core
 # Each cross stage reports how long its configure, build and tests took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -64,6 +65,7 @@ cross_stage() {
 }
 cross_stage arm64
 cross_stage windows
+cross_stage s390x
 stage "cross stage times"
 printf '%s\n' "${cross_times[@]}"
 
