@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "keldo/errors.hpp"
 #include "keldo/io/make_file_system.hpp"
@@ -65,9 +66,9 @@ class WindowsFileSystemTest : public ::testing::Test {
     return bytes;
   }
 
-  // Writes `bytes` through a temporary renamed over `path`, as a run does.
+  // Writes `bytes` into a new file renamed over `path`, as a run does.
   void Replace(const std::string& path, const std::string& bytes) {
-    auto temporary = files_.CreateTemporary(path);
+    auto temporary = files_.CreateExclusive(path + ".new", path);
     temporary->Write(bytes);
     temporary->Close();
     files_.Rename(temporary->Path(), path);
@@ -104,10 +105,14 @@ TEST_F(WindowsFileSystemTest, FailuresCarryTheSystemsOwnCodes) {
       {"a missing file", [&] { files_.OpenForReading("lowprec/mars.1998"); }, 2},
       {"a missing directory", [&] { files_.OpenForReading("higprec/mars.1995"); }, 3},
       {"a directory read as a file", [&] { files_.OpenForReading("lowprec/jupiter.1997"); }, 5},
-      {"a temporary in a missing directory", [&] { files_.CreateTemporary("absent/ixsat.pas"); },
-       3},
+      {"a new file in a missing directory",
+       [&] { files_.CreateExclusive("absent/.ixsat.new", "absent/ixsat.pas"); }, 3},
+      {"a new file over an existing one", [&] { files_.CreateExclusive("ixsat.pas", ""); }, 80},
       {"renaming a missing file", [&] { files_.Rename("absent.tmp", "ixsat.pas"); }, 2},
-      {"a second name of a missing file", [&] { files_.LinkToNewName("absent.pas"); }, 2},
+      {"a backup of a missing file", [&] { files_.MakeBackup("absent.pas", ".absent.bak"); },
+       2},
+      {"listing a missing directory", [&] { files_.ListDirectory("absent"); }, 3},
+      {"a device in place of a file", [&] { files_.OpenForReading("NUL"); }, 1},
       {"removing a missing file", [&] { files_.Remove("absent.pas"); }, 2},
       {"replacing in a missing directory", [&] { files_.CheckReplaceable("absent/x.pas"); }, 3},
   };
@@ -136,7 +141,7 @@ TEST_F(WindowsFileSystemTest, InputFilesShareReadingAndWritingOnly) {
 
 TEST_F(WindowsFileSystemTest, AUnitHeldOpenWithoutDeleteSharingIsNotReplaced) {
   WriteBytes(dir_ / "ixsat.pas", "old");
-  auto temporary = files_.CreateTemporary("ixsat.pas");
+  auto temporary = files_.CreateExclusive(".ixsat.new", "ixsat.pas");
   temporary->Write("new");
   temporary->Close();
   {
@@ -150,16 +155,37 @@ TEST_F(WindowsFileSystemTest, AUnitHeldOpenWithoutDeleteSharingIsNotReplaced) {
   EXPECT_EQ(ReadBytes(dir_ / "ixsat.pas"), "new");
 }
 
-TEST_F(WindowsFileSystemTest, TemporariesAreNewAndExclusive) {
-  auto first = files_.CreateTemporary("ixsat.pas");
-  auto second = files_.CreateTemporary("ixsat.pas");
-  EXPECT_NE(first->Path(), second->Path());
-  EXPECT_EQ(first->Path().rfind(".ixsat.pas.", 0), 0U) << first->Path();
-  EXPECT_EQ(FailureCode([&] { files_.OpenForReading(first->Path()); }), 32);
-  first->Write("unit ixsat;\r\n");
-  first->Close();
-  EXPECT_EQ(ReadAll(first->Path()), "unit ixsat;\r\n");
-  second->Close();
+TEST_F(WindowsFileSystemTest, NewFilesAreExclusiveWhileWritten) {
+  auto file = files_.CreateExclusive(".ixsat.new", "ixsat.pas");
+  EXPECT_EQ(file->Path(), ".ixsat.new");
+  EXPECT_EQ(FailureCode([&] { files_.OpenForReading(".ixsat.new"); }), 32);
+  EXPECT_EQ(FailureCode([&] { files_.CheckReplaceable(".ixsat.new"); }), 32);
+  file->Write("unit ixsat;\r\n");
+  file->Close();
+  file->Close();
+  EXPECT_EQ(ReadAll(".ixsat.new"), "unit ixsat;\r\n");
+  EXPECT_EQ(files_.ListDirectory(""), (std::vector<std::string>{".ixsat.new"}));
+}
+
+TEST_F(WindowsFileSystemTest, ScratchFilesReadBackAndCopyOverInPlace) {
+  WriteBytes(dir_ / "ixsat.pas", std::string(100000, 'o'));
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  auto scratch = files_.CreateScratch();
+  EXPECT_EQ(scratch->Path(), "");
+  scratch->Write(bytes);
+  scratch->Close();
+  EXPECT_EQ(scratch->Size(), bytes.size());
+  std::array<char, 5> start{};
+  EXPECT_EQ(scratch->ReadAt(0, start), start.size());
+  EXPECT_EQ(std::string(start.data(), start.size()), "line ");
+  EXPECT_EQ(scratch->ReadAt(bytes.size(), start), 0U);
+  files_.ReserveSpace("ixsat.pas", bytes.size() * 2);
+  EXPECT_EQ(ReadBytes(dir_ / "ixsat.pas"), std::string(100000, 'o'));
+  files_.CopyOver(*scratch, "ixsat.pas");
+  EXPECT_EQ(ReadBytes(dir_ / "ixsat.pas"), bytes);
+  files_.SyncDirectory("");
+  EXPECT_EQ(FailureCode([&] { files_.SyncDirectory("absent"); }), 2);
 }
 
 TEST_F(WindowsFileSystemTest, ReplaceableUnlessReadOnlyOrADirectory) {
@@ -175,10 +201,12 @@ TEST_F(WindowsFileSystemTest, ReplaceableUnlessReadOnlyOrADirectory) {
                                std::filesystem::perm_options::add);
 }
 
-TEST_F(WindowsFileSystemTest, RenamesOverLinksAndRemoves) {
+TEST_F(WindowsFileSystemTest, RenamesOverBacksUpAndRemoves) {
   WriteBytes(dir_ / "ixsat.pas", "old");
-  const std::string backup = files_.LinkToNewName("ixsat.pas");
-  EXPECT_EQ(backup.rfind(".ixsat.pas.", 0), 0U) << backup;
+  const std::string backup = ".ixsat.pas.bak";
+  files_.MakeBackup("ixsat.pas", backup);
+  EXPECT_EQ(files_.ResolveUnit("ixsat.pas"), "ixsat.pas");
+  EXPECT_EQ(files_.ResolveUnit("absent.pas"), "absent.pas");
   Replace("ixsat.pas", "new");
   EXPECT_EQ(ReadBytes(dir_ / "ixsat.pas"), "new");
   EXPECT_EQ(ReadBytes(dir_ / backup), "old");

@@ -33,22 +33,23 @@ bool BufferedInputFile::Refill() {
   return got > 0;
 }
 
-BufferedOutputFile::BufferedOutputFile(std::string path) : path_(std::move(path)) {
+WriteBuffer::WriteBuffer(WriteAll write_all) : write_all_(std::move(write_all)) {
   buffer_.reserve(kOutputBufferBytes);
 }
 
-void BufferedOutputFile::Write(std::string_view bytes) {
+void WriteBuffer::Write(std::string_view bytes) {
   if (buffer_.size() + bytes.size() > kOutputBufferBytes) Flush();
   if (bytes.size() >= kOutputBufferBytes) {
-    WriteAll(bytes);
+    write_all_(bytes);
   } else {
     buffer_.append(bytes);
   }
 }
 
-void BufferedOutputFile::Flush() {
+void WriteBuffer::Flush() {
+  if (buffer_.empty()) return;
   try {
-    WriteAll(buffer_);
+    write_all_(buffer_);
   } catch (...) {
     buffer_.clear();
     throw;

@@ -1,17 +1,17 @@
-// BufferedInputFile and BufferedOutputFile: the buffering every real file
-// system's files share, over the one transfer call each implementation
-// supplies.
+// BufferedInputFile and WriteBuffer: buffering for files over one transfer
+// call each file supplies (the Win32 file layer's files use them).
 //
 // - BufferedInputFile reads blocks of 64 KiB, so a caller reading record by
 //   record makes one system call per block, not per record. Position() is
 //   the caller's: the bytes handed out so far.
-// - BufferedOutputFile collects writes in a 64 KiB buffer; a write as large
-//   as the buffer goes straight through. Flush() empties the buffer even
-//   when the transfer fails, so that nothing is ever written twice.
+// - WriteBuffer collects writes in 64 KiB; a write as large as the buffer
+//   goes straight through. Flush() empties the buffer even when the
+//   transfer fails, so that nothing is ever written twice.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,20 +41,18 @@ class BufferedInputFile : public InputFile {
   std::uint64_t position_ = 0;
 };
 
-class BufferedOutputFile : public OutputFile {
+class WriteBuffer {
  public:
-  explicit BufferedOutputFile(std::string path);
+  // Writes all of its bytes at the file's end; throws EInOutError.
+  using WriteAll = std::function<void(std::string_view)>;
 
-  const std::string& Path() const final { return path_; }
-  void Write(std::string_view bytes) final;
-  void Flush() final;
+  explicit WriteBuffer(WriteAll write_all);
 
- protected:
-  // Writes all of `bytes` at the file's end. Throws EInOutError.
-  virtual void WriteAll(std::string_view bytes) = 0;
+  void Write(std::string_view bytes);
+  void Flush();
 
  private:
-  std::string path_;
+  WriteAll write_all_;
   std::string buffer_;
 };
 

@@ -9,30 +9,32 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
+#include <random>
 #include <string_view>
 #include <utility>
 
 #include "keldo/errors.hpp"
 #include "keldo/io/buffered_file.hpp"
-#include "keldo/io/file_names.hpp"
 
 namespace keldo {
 
 namespace {
 
 constexpr int kUniqueNameAttempts = 32;
+constexpr int kMaxLinksFollowed = 40;
+constexpr std::size_t kCopyBlockBytes = std::size_t{64} * 1024;
 // The most one ReadFile or WriteFile call is asked to move.
 constexpr DWORD kMaxTransfer = DWORD{1} << 30;
 
-[[noreturn]] void ThrowLastError() {
-  throw EInOutError(static_cast<int>(::GetLastError()));
-}
+[[noreturn]] void ThrowError(DWORD error) { throw EInOutError(static_cast<int>(error)); }
+[[noreturn]] void ThrowLastError() { ThrowError(::GetLastError()); }
 
 std::wstring Widen(std::string_view text) {
   if (text.empty()) return {};
   if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-    throw EInOutError(ERROR_FILENAME_EXCED_RANGE);
+    ThrowError(ERROR_FILENAME_EXCED_RANGE);
   }
   const int length = static_cast<int>(text.size());
   const int wide_length =
@@ -46,6 +48,29 @@ std::wstring Widen(std::string_view text) {
   return wide;
 }
 
+std::string Narrow(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int length = static_cast<int>(wide.size());
+  const int narrow_length =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  if (narrow_length <= 0) ThrowLastError();
+  std::string text(static_cast<std::size_t>(narrow_length), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, text.data(), narrow_length, nullptr,
+                        nullptr);
+  return text;
+}
+
+// The full, normalised form of `path` ("." and ".." settled).
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) ThrowLastError();
+  std::wstring full(needed, L'\0');
+  const DWORD length = ::GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) ThrowLastError();
+  full.resize(length);
+  return full;
+}
+
 // `path` with the prefix that lifts the MAX_PATH limit when it needs one.
 std::wstring WithLongPathPrefix(std::wstring path) {
   if (path.size() < MAX_PATH || path.rfind(L"\\\\?\\", 0) == 0) return path;
@@ -53,13 +78,29 @@ std::wstring WithLongPathPrefix(std::wstring path) {
   return L"\\\\?\\" + path;
 }
 
+bool IsAbsolute(std::string_view path) {
+  return (!path.empty() && (path[0] == '/' || path[0] == '\\')) ||
+         (path.size() >= 2 && path[1] == ':');
+}
+
+// 64 random bits in hexadecimal, for names no one else picks.
+std::wstring RandomHex() {
+  static thread_local std::mt19937_64 generator{std::random_device{}()};
+  wchar_t bits[17];
+  static_cast<void>(std::swprintf(bits, 17, L"%016llx",
+                                  static_cast<unsigned long long>(generator())));
+  return bits;
+}
+
 // Closes the handle on every path.
 class Handle {
  public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
+  explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
   ~Handle() { Release(); }
+  Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
+  Handle& operator=(Handle&&) = delete;
 
   HANDLE Get() const noexcept { return handle_; }
   bool IsOpen() const noexcept { return handle_ != INVALID_HANDLE_VALUE; }
@@ -73,6 +114,34 @@ class Handle {
  private:
   HANDLE handle_;
 };
+
+// Opens an existing file for writing, sharing everything.
+Handle OpenExistingForWriting(const std::wstring& native) {
+  Handle handle(::CreateFileW(native.c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle.IsOpen()) ThrowLastError();
+  return handle;
+}
+
+void WriteAllTo(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD put = 0;
+    const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kMaxTransfer));
+    if (::WriteFile(handle, bytes.data(), wanted, &put, nullptr) == 0) ThrowLastError();
+    bytes.remove_prefix(put);
+  }
+}
+
+// Writes a file through to the disk and closes it.
+void SyncAndClose(Handle& handle) {
+  if (::FlushFileBuffers(handle.Get()) == 0) {
+    const DWORD error = ::GetLastError();
+    handle.Release();
+    ThrowError(error);
+  }
+  if (!handle.Release()) ThrowLastError();
+}
 
 class WindowsInputFile final : public BufferedInputFile {
  public:
@@ -92,56 +161,86 @@ class WindowsInputFile final : public BufferedInputFile {
   std::size_t ReadBlock(std::span<char> block) override {
     DWORD got = 0;
     const auto wanted = static_cast<DWORD>(std::min<std::size_t>(block.size(), kMaxTransfer));
-    if (::ReadFile(handle_.Get(), block.data(), wanted, &got, nullptr) == 0) {
-      // A pipe whose writer has gone reads as its end, as on POSIX.
-      if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
-      ThrowLastError();
-    }
+    if (::ReadFile(handle_.Get(), block.data(), wanted, &got, nullptr) == 0) ThrowLastError();
     return got;
   }
 
   Handle handle_;
 };
 
-class WindowsOutputFile final : public BufferedOutputFile {
+class WindowsOutputFile final : public OutputFile {
  public:
   WindowsOutputFile(HANDLE handle, std::string path)
-      : BufferedOutputFile(std::move(path)), handle_(handle) {}
+      : handle_(handle),
+        path_(std::move(path)),
+        buffer_([this](std::string_view bytes) { WriteAllTo(handle_.Get(), bytes); }) {}
+
+  const std::string& Path() const override { return path_; }
+  void Write(std::string_view bytes) override { buffer_.Write(bytes); }
 
   void Close() override {
     if (!handle_.IsOpen()) return;
     try {
-      Flush();
+      buffer_.Flush();
     } catch (...) {
       handle_.Release();
       throw;
     }
-    if (!handle_.Release()) ThrowLastError();
+    SyncAndClose(handle_);
   }
 
  private:
-  void WriteAll(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      DWORD put = 0;
-      const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kMaxTransfer));
-      if (::WriteFile(handle_.Get(), bytes.data(), wanted, &put, nullptr) == 0) ThrowLastError();
-      bytes.remove_prefix(put);
-    }
+  Handle handle_;
+  std::string path_;
+  WriteBuffer buffer_;
+};
+
+// Deleted by the system when its handle closes, however the process ends.
+class WindowsScratchFile final : public ScratchFile {
+ public:
+  explicit WindowsScratchFile(HANDLE handle)
+      : handle_(handle),
+        buffer_([this](std::string_view bytes) { WriteAllTo(handle_.Get(), bytes); }) {}
+
+  const std::string& Path() const override { return path_; }
+  void Write(std::string_view bytes) override { buffer_.Write(bytes); }
+  // The handle stays open: the bytes are read back until the file goes.
+  void Close() override { buffer_.Flush(); }
+
+  std::uint64_t Size() override {
+    buffer_.Flush();
+    LARGE_INTEGER size{};
+    if (::GetFileSizeEx(handle_.Get(), &size) == 0) ThrowLastError();
+    return static_cast<std::uint64_t>(size.QuadPart);
   }
 
+  std::size_t ReadAt(std::uint64_t offset, std::span<char> buffer) override {
+    buffer_.Flush();
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFU);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    const auto wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), kMaxTransfer));
+    if (::ReadFile(handle_.Get(), buffer.data(), wanted, &got, &at) == 0) {
+      if (::GetLastError() == ERROR_HANDLE_EOF) return 0;
+      ThrowLastError();
+    }
+    return got;
+  }
+
+ private:
   Handle handle_;
+  const std::string path_;  // empty: the file has no name of the caller's
+  WriteBuffer buffer_;
 };
+
+// Granted at once: runs are not yet kept apart on Windows.
+class NoDirectoryLock final : public DirectoryLock {};
 
 }  // namespace
 
 WindowsFileSystem::WindowsFileSystem(const std::filesystem::path& root) {
-  const std::wstring given = root.empty() ? std::wstring(L".") : root.wstring();
-  const DWORD needed = ::GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) ThrowLastError();
-  std::wstring full(needed, L'\0');
-  const DWORD length = ::GetFullPathNameW(given.c_str(), needed, full.data(), nullptr);
-  if (length == 0 || length >= needed) ThrowLastError();
-  full.resize(length);
+  std::wstring full = FullPath(root.empty() ? std::wstring(L".") : root.wstring());
   // "C:\" keeps its separator only until paths are joined to it.
   while (full.size() > 1 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
   root_ = std::move(full);
@@ -153,46 +252,119 @@ WindowsFileSystem::WindowsFileSystem(const std::filesystem::path& root) {
         error == ERROR_DIRECTORY) {
       throw EInOutError(io_error::kInvalidFilename);
     }
-    throw EInOutError(static_cast<int>(error));
+    ThrowError(error);
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) throw EInOutError(io_error::kInvalidFilename);
 }
 
 std::wstring WindowsFileSystem::NativePath(const std::string& path) const {
-  std::wstring native = root_;
-  native += L'\\';
-  native += Widen(path);
-  std::replace(native.begin() + static_cast<std::ptrdiff_t>(root_.size()), native.end(), L'/',
-               L'\\');
-  return WithLongPathPrefix(std::move(native));
+  std::wstring native = IsAbsolute(path) ? Widen(path) : root_ + L'\\' + Widen(path);
+  std::replace(native.begin(), native.end(), L'/', L'\\');
+  return WithLongPathPrefix(FullPath(native));
 }
 
 std::unique_ptr<InputFile> WindowsFileSystem::OpenForReading(const std::string& path) {
   // A directory does not open this way (no FILE_FLAG_BACKUP_SEMANTICS): it
   // fails with "access denied", code 5.
-  const HANDLE handle = ::CreateFileW(NativePath(path).c_str(), GENERIC_READ,
+  const HANDLE opened = ::CreateFileW(NativePath(path).c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) ThrowLastError();
-  return std::make_unique<WindowsInputFile>(handle);
+  if (opened == INVALID_HANDLE_VALUE) ThrowLastError();
+  auto file = std::make_unique<WindowsInputFile>(opened);
+  // A console, pipe or device has no size the end-of-file test could trust.
+  if (::GetFileType(opened) != FILE_TYPE_DISK) throw EInOutError(io_error::kNotRegularFile);
+  return file;
 }
 
-std::unique_ptr<OutputFile> WindowsFileSystem::CreateTemporary(const std::string& replaces) {
-  for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
-    std::string name = UniqueNameNear(replaces, ".tmp");
-    // CREATE_NEW fails on any existing name, a symbolic link included; share
-    // mode 0: no one else opens the temporary while it is written.
-    const HANDLE handle = ::CreateFileW(NativePath(name).c_str(), GENERIC_WRITE, 0, nullptr,
-                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
-      return std::make_unique<WindowsOutputFile>(handle, std::move(name));
-    }
-    const DWORD error = ::GetLastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-      throw EInOutError(static_cast<int>(error));
-    }
+std::string WindowsFileSystem::ResolveUnit(const std::string& path) {
+  const std::wstring native = NativePath(path);
+  const DWORD attributes = ::GetFileAttributesW(native.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (::GetLastError() == ERROR_FILE_NOT_FOUND) return path;  // a new file
+    ThrowLastError();
   }
-  throw EInOutError(ERROR_FILE_EXISTS);
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return path;
+  // A symbolic link (or junction): the file it ends at, as the system
+  // resolves it through every further link.
+  Handle target(::CreateFileW(native.c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!target.IsOpen()) ThrowLastError();
+  std::wstring final_path(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < kMaxLinksFollowed; ++attempt) {
+    const DWORD length = ::GetFinalPathNameByHandleW(
+        target.Get(), final_path.data(), static_cast<DWORD>(final_path.size()), VOLUME_NAME_DOS);
+    if (length == 0) ThrowLastError();
+    if (length < final_path.size()) {
+      final_path.resize(length);
+      if (final_path.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+        final_path = L"\\\\" + final_path.substr(8);
+      } else if (final_path.rfind(L"\\\\?\\", 0) == 0) {
+        final_path = final_path.substr(4);
+      }
+      return Narrow(final_path);
+    }
+    final_path.resize(length);
+  }
+  ThrowError(ERROR_FILENAME_EXCED_RANGE);
+}
+
+void WindowsFileSystem::CheckReplaceable(const std::string& path) {
+  const std::wstring native = NativePath(path);
+  // The attributes of the name itself: a symbolic link is not followed.
+  const DWORD attributes = ::GetFileAttributesW(native.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    // A missing file is fine; a missing directory is ERROR_PATH_NOT_FOUND.
+    if (::GetLastError() == ERROR_FILE_NOT_FOUND) return;
+    ThrowLastError();
+  }
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    throw EInOutError(io_error::kAccessDenied);
+  }
+  // Access rights, or another program holding the file without sharing:
+  // whatever refuses an open for writing refuses the replacement too.
+  Handle probe = OpenExistingForWriting(native);
+}
+
+std::unique_ptr<DirectoryLock> WindowsFileSystem::LockDirectory(
+    const std::string& directory, const std::function<void()>& /*on_wait*/) {
+  const DWORD attributes =
+      ::GetFileAttributesW(directory.empty() ? WithLongPathPrefix(root_ + L"\\").c_str()
+                                             : NativePath(directory).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) ThrowLastError();
+  return std::make_unique<NoDirectoryLock>();
+}
+
+std::vector<std::string> WindowsFileSystem::ListDirectory(const std::string& directory) {
+  const std::wstring pattern =
+      (directory.empty() ? WithLongPathPrefix(root_) : NativePath(directory)) + L"\\*";
+  WIN32_FIND_DATAW entry{};
+  const HANDLE search = ::FindFirstFileW(pattern.c_str(), &entry);
+  std::vector<std::string> names;
+  if (search == INVALID_HANDLE_VALUE) {
+    if (::GetLastError() == ERROR_FILE_NOT_FOUND) return names;
+    ThrowLastError();
+  }
+  struct Closer {
+    HANDLE search;
+    ~Closer() { ::FindClose(search); }
+  } closer{search};
+  do {
+    const std::wstring_view name(entry.cFileName);
+    if (name != L"." && name != L"..") names.push_back(Narrow(name));
+  } while (::FindNextFileW(search, &entry) != 0);
+  if (::GetLastError() != ERROR_NO_MORE_FILES) ThrowLastError();
+  return names;
+}
+
+std::unique_ptr<OutputFile> WindowsFileSystem::CreateExclusive(const std::string& path,
+                                                              const std::string& /*like*/) {
+  // CREATE_NEW fails on any existing name, a symbolic link included; share
+  // mode 0: no one else opens the file while it is written.
+  const HANDLE handle = ::CreateFileW(NativePath(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) ThrowLastError();
+  return std::make_unique<WindowsOutputFile>(handle, path);
 }
 
 void WindowsFileSystem::Rename(const std::string& from, const std::string& to) {
@@ -202,34 +374,76 @@ void WindowsFileSystem::Rename(const std::string& from, const std::string& to) {
   }
 }
 
-std::string WindowsFileSystem::LinkToNewName(const std::string& path) {
+void WindowsFileSystem::MakeBackup(const std::string& path, const std::string& backup) {
   const std::wstring existing = NativePath(path);
-  for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
-    std::string name = UniqueNameNear(path, ".bak");
-    if (::CreateHardLinkW(NativePath(name).c_str(), existing.c_str(), nullptr) != 0) return name;
-    const DWORD error = ::GetLastError();
-    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) {
-      throw EInOutError(static_cast<int>(error));
-    }
-  }
-  throw EInOutError(ERROR_FILE_EXISTS);
+  const std::wstring second = NativePath(backup);
+  if (::CreateHardLinkW(second.c_str(), existing.c_str(), nullptr) != 0) return;
+  const DWORD error = ::GetLastError();
+  // FAT and exFAT volumes, and some shares, have no hard links.
+  if (error != ERROR_INVALID_FUNCTION && error != ERROR_NOT_SUPPORTED) ThrowError(error);
+  if (::CopyFileW(existing.c_str(), second.c_str(), TRUE) == 0) ThrowLastError();
+  Handle copy = OpenExistingForWriting(second);
+  SyncAndClose(copy);
 }
 
 void WindowsFileSystem::Remove(const std::string& path) {
   if (::DeleteFileW(NativePath(path).c_str()) == 0) ThrowLastError();
 }
 
-void WindowsFileSystem::CheckReplaceable(const std::string& path) {
-  // The attributes of the name itself: a symbolic link is not followed.
-  const DWORD attributes = ::GetFileAttributesW(NativePath(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    // A missing file is fine; a missing directory is ERROR_PATH_NOT_FOUND.
-    if (::GetLastError() == ERROR_FILE_NOT_FOUND) return;
-    ThrowLastError();
+std::unique_ptr<ScratchFile> WindowsFileSystem::CreateScratch() {
+  wchar_t directory[MAX_PATH + 1];
+  const DWORD length = ::GetTempPathW(MAX_PATH + 1, directory);
+  if (length == 0 || length > MAX_PATH) ThrowLastError();
+  for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
+    const std::wstring name = std::wstring(directory, length) + L"keldo-scratch-" + RandomHex();
+    const HANDLE handle = ::CreateFileW(
+        WithLongPathPrefix(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) return std::make_unique<WindowsScratchFile>(handle);
+    if (::GetLastError() != ERROR_FILE_EXISTS) ThrowLastError();
   }
-  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-    throw EInOutError(io_error::kAccessDenied);
+  ThrowError(ERROR_FILE_EXISTS);
+}
+
+void WindowsFileSystem::ReserveSpace(const std::string& path, std::uint64_t size) {
+  Handle file = OpenExistingForWriting(NativePath(path));
+  LARGE_INTEGER current{};
+  if (::GetFileSizeEx(file.Get(), &current) == 0) ThrowLastError();
+  // Only ever more: an allocation below the file's end would cut it.
+  if (size <= static_cast<std::uint64_t>(current.QuadPart)) return;
+  FILE_ALLOCATION_INFO allocation{};
+  allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(size);
+  if (::SetFileInformationByHandle(file.Get(), FileAllocationInfo, &allocation,
+                                   sizeof allocation) == 0) {
+    const DWORD error = ::GetLastError();
+    // A file system (or wine) that cannot reserve leaves a full disk to
+    // show itself while the bytes are copied.
+    if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED &&
+        error != ERROR_INVALID_FUNCTION && error != ERROR_CALL_NOT_IMPLEMENTED) {
+      ThrowError(error);
+    }
   }
+}
+
+void WindowsFileSystem::CopyOver(ScratchFile& scratch, const std::string& path) {
+  Handle file = OpenExistingForWriting(NativePath(path));
+  std::string block(kCopyBlockBytes, '\0');
+  std::uint64_t offset = 0;
+  while (const std::size_t got = scratch.ReadAt(offset, block)) {
+    WriteAllTo(file.Get(), std::string_view(block.data(), got));
+    offset += got;
+  }
+  if (::SetEndOfFile(file.Get()) == 0) ThrowLastError();
+  SyncAndClose(file);
+}
+
+void WindowsFileSystem::SyncDirectory(const std::string& directory) {
+  // Renames are written through already (MOVEFILE_WRITE_THROUGH), and NTFS
+  // journals its directory entries: nothing to flush, only to find.
+  const DWORD attributes =
+      ::GetFileAttributesW(directory.empty() ? WithLongPathPrefix(root_ + L"\\").c_str()
+                                             : NativePath(directory).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) ThrowLastError();
 }
 
 }  // namespace keldo

@@ -1,26 +1,36 @@
 // WindowsFileSystem: FileSystem over one directory of the real file system,
 // on the Win32 API.
 //
-// - Paths are UTF-8. Each is joined to the root, its "/" turned into "\",
-//   and converted to UTF-16; a path of MAX_PATH characters or more gets the
-//   "\\?\" prefix (or "\\?\UNC\" for a share), so long paths work too.
+// - Paths are UTF-8. A relative one is joined to the root, an absolute one
+//   (from ResolveUnit) taken as it is; either is made full (GetFullPathNameW,
+//   which also settles "..") and converted to UTF-16, and one of MAX_PATH
+//   characters or more gets the "\\?\" prefix ("\\?\UNC\" for a share), so
+//   long paths work too.
 // - The root is made absolute once, at construction, so a later change of
 //   the process's current directory does not move it.
 // - Input files open for reading only and share reading and writing with
-//   other processes (not deleting); temporaries are new files (CREATE_NEW)
-//   that share nothing while open.
+//   other processes (not deletion); a directory fails with 5, anything but a
+//   disk file (a console, a pipe, NUL) with 1. Files created here share
+//   nothing while they are open; closing one writes it through to the disk.
 // - Rename is MoveFileExW with MOVEFILE_REPLACE_EXISTING and
-//   MOVEFILE_WRITE_THROUGH; LinkToNewName is CreateHardLinkW.
+//   MOVEFILE_WRITE_THROUGH; MakeBackup is CreateHardLinkW, or a copy where
+//   the volume has no hard links. Scratch files are FILE_FLAG_DELETE_ON_CLOSE
+//   files in the user's temporary directory.
 // - Every failure throws EInOutError with the code GetLastError() gives,
 //   unchanged: 2, 3, 4, 5, 32 and 112 are Windows' own numbers. A missing
 //   root is code 3.
-// - Input and output files each read or write through a 64 KiB buffer of
-//   their own.
+//
+// Not yet as on POSIX: LockDirectory grants every lock at once (no lock
+// between runs), SyncDirectory relies on the write-through renames, a
+// created file takes the directory's inherited permissions rather than
+// those of `like`, and ResolveUnit follows a symbolic link only to an
+// existing file.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "keldo/io/file_system.hpp"
 
@@ -32,17 +42,26 @@ class WindowsFileSystem final : public FileSystem {
   explicit WindowsFileSystem(const std::filesystem::path& root);
 
   std::unique_ptr<InputFile> OpenForReading(const std::string& path) override;
-  std::unique_ptr<OutputFile> CreateTemporary(const std::string& replaces) override;
-  void Rename(const std::string& from, const std::string& to) override;
-  std::string LinkToNewName(const std::string& path) override;
-  void Remove(const std::string& path) override;
+  std::string ResolveUnit(const std::string& path) override;
   void CheckReplaceable(const std::string& path) override;
+  std::unique_ptr<DirectoryLock> LockDirectory(const std::string& directory,
+                                               const std::function<void()>& on_wait) override;
+  std::vector<std::string> ListDirectory(const std::string& directory) override;
+  std::unique_ptr<OutputFile> CreateExclusive(const std::string& path,
+                                              const std::string& like) override;
+  void Rename(const std::string& from, const std::string& to) override;
+  void MakeBackup(const std::string& path, const std::string& backup) override;
+  void Remove(const std::string& path) override;
+  std::unique_ptr<ScratchFile> CreateScratch() override;
+  void ReserveSpace(const std::string& path, std::uint64_t size) override;
+  void CopyOver(ScratchFile& scratch, const std::string& path) override;
+  void SyncDirectory(const std::string& directory) override;
 
  private:
-  // The Win32 name of `path` below the root.
+  // The Win32 name of `path` (relative to the root, or absolute).
   std::wstring NativePath(const std::string& path) const;
 
-  std::wstring root_;  // absolute, ends without a separator
+  std::wstring root_;  // absolute, without a separator at the end
 };
 
 }  // namespace keldo
