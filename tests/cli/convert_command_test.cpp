@@ -118,7 +118,7 @@ TEST_P(BadInputTest, FailsWithItsMessageAndKeepsTheEarlierUnits) {
   row.damage(dir_ / "lowprec");
   const std::set<std::string> before = Listing(dir_.Path());
 
-  std::vector<std::string> argv = {KELDO_CONVERT_BINARY, "--quiet", "-C", Root()};
+  std::vector<std::string> argv = Command({"--quiet", "-C", Root()});
   if (row.needs_unprivileged && ::geteuid() == 0) {
     // Permission bits do not stop root: the row runs as nobody.
     fs::permissions(dir_.Path(), fs::perms(0755));
