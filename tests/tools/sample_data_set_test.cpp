@@ -251,7 +251,7 @@ TEST(KeldoSampleCommand, RejectsWrongArguments) {
   const auto help = keldo::testing::RunProcess(SampleCommand({"--help"}));
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.out.rfind("Usage: keldo-sample ", 0), 0U) << help.out;
-  const auto version = keldo::testing::RunProcess({KELDO_SAMPLE_BINARY, "--version", target});
+  const auto version = keldo::testing::RunProcess(SampleCommand({"--version", target}));
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out, std::string("keldo-sample ") + KELDO_PROJECT_VERSION + "\n");
   EXPECT_FALSE(std::filesystem::exists(target));
