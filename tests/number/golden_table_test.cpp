@@ -11,6 +11,7 @@
 
 #include "golden_row.hpp"
 #if KELDO_HAVE_X87
+#include "support/x87_reference.hpp"
 #include "x87_results.hpp"
 #endif
 
@@ -56,9 +57,7 @@ TEST(GoldenTable, TheCoreGivesEveryRow) { ExpectEveryRowReproduced(WithCoreResul
 
 TEST(GoldenTable, TheX87UnitGivesEveryRow) {
 #if KELDO_HAVE_X87
-  volatile long double one = 1.0L;
-  volatile long double tiny = 0x1p-63L;
-  if (one + tiny == one) GTEST_SKIP() << "long double arithmetic does not keep 64 bits here";
+  if (!x87::Keeps64Bits()) GTEST_SKIP() << "long double arithmetic does not keep 64 bits here";
   ExpectEveryRowReproduced(WithX87Results);
 #else
   GTEST_SKIP() << "long double is not the x87 extended format here";
