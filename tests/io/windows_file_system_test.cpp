@@ -13,8 +13,10 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "keldo/errors.hpp"
@@ -236,6 +238,24 @@ TEST_F(WindowsFileSystemTest, PathsLongerThanMaxPathWork) {
   Replace(relative + "ixsat.pas", "unit ixsat;\r\n");
   EXPECT_EQ(ReadAll(relative + "ixsat.pas"), "unit ixsat;\r\n");
   files_.Remove(relative + "ixsat.pas");
+}
+
+TEST_F(WindowsFileSystemTest, ADirectoryLockWaitsForItsHolder) {
+  WindowsFileSystem other_files(dir_.Path());
+  FileSystem* other = &other_files;
+  auto held = files_.LockDirectory("", {});
+  // The same directory again, under another path, is this holder's already.
+  std::filesystem::create_directory(dir_ / "sub");
+  EXPECT_NE(files_.LockDirectory("sub/..", {}), nullptr);
+
+  std::promise<void> waiting;
+  std::thread second([&] {
+    auto lock = other->LockDirectory("", [&] { waiting.set_value(); });
+  });
+  waiting.get_future().wait();  // the second holder says it waits ...
+  held.reset();                 // ... and gets the lock once it is free
+  second.join();
+  EXPECT_NE(other->LockDirectory("", [] { ADD_FAILURE() << "waited for a free lock"; }), nullptr);
 }
 
 TEST(WindowsFileSystem, MissingRootIsAnInvalidFilename) {

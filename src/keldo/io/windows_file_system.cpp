@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <limits>
 #include <random>
 #include <string_view>
@@ -235,7 +236,25 @@ class WindowsScratchFile final : public ScratchFile {
 };
 
 // Granted at once: runs are not yet kept apart on Windows.
-class NoDirectoryLock final : public DirectoryLock {};
+// Runs are kept apart by a named mutex per directory, named for the
+// volume and file index of the directory itself, so that every path to it
+// names the same mutex and no file is left behind. The system releases it
+// when its owner ends, however it ends (WAIT_ABANDONED then hands it on).
+// A mutex may be taken again by the thread that owns it, so a second lock
+// of the same directory by one run does not wait for itself.
+class MutexDirectoryLock final : public DirectoryLock {
+ public:
+  explicit MutexDirectoryLock(HANDLE mutex) : mutex_(mutex) {}
+  ~MutexDirectoryLock() override {
+    ::ReleaseMutex(mutex_);
+    ::CloseHandle(mutex_);
+  }
+  MutexDirectoryLock(const MutexDirectoryLock&) = delete;
+  MutexDirectoryLock& operator=(const MutexDirectoryLock&) = delete;
+
+ private:
+  HANDLE mutex_;
+};
 
 }  // namespace
 
@@ -327,12 +346,44 @@ void WindowsFileSystem::CheckReplaceable(const std::string& path) {
 }
 
 std::unique_ptr<DirectoryLock> WindowsFileSystem::LockDirectory(
-    const std::string& directory, const std::function<void()>& /*on_wait*/) {
-  const DWORD attributes =
-      ::GetFileAttributesW(directory.empty() ? WithLongPathPrefix(root_ + L"\\").c_str()
-                                             : NativePath(directory).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) ThrowLastError();
-  return std::make_unique<NoDirectoryLock>();
+    const std::string& directory, const std::function<void()>& on_wait) {
+  const std::wstring path =
+      directory.empty() ? WithLongPathPrefix(root_ + L"\\") : NativePath(directory);
+  const HANDLE handle = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) ThrowLastError();
+  BY_HANDLE_FILE_INFORMATION identity{};
+  const BOOL known = ::GetFileInformationByHandle(handle, &identity);
+  const DWORD identity_error = ::GetLastError();
+  ::CloseHandle(handle);
+  if (!known) ThrowError(identity_error);
+
+  wchar_t name[64];
+  static_cast<void>(std::swprintf(name, sizeof name / sizeof name[0],
+                                  L"Local\\keldo-converter-%08lx-%08lx%08lx",
+                                  static_cast<unsigned long>(identity.dwVolumeSerialNumber),
+                                  static_cast<unsigned long>(identity.nFileIndexHigh),
+                                  static_cast<unsigned long>(identity.nFileIndexLow)));
+  const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name);
+  if (mutex == nullptr) ThrowLastError();
+  DWORD waited = ::WaitForSingleObject(mutex, 0);
+  if (waited == WAIT_TIMEOUT) {
+    if (on_wait) on_wait();
+    waited = ::WaitForSingleObject(mutex, INFINITE);
+  }
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(mutex);
+    ThrowError(error);
+  }
+  try {
+    return std::make_unique<MutexDirectoryLock>(mutex);
+  } catch (...) {
+    ::ReleaseMutex(mutex);
+    ::CloseHandle(mutex);
+    throw;
+  }
 }
 
 std::vector<std::string> WindowsFileSystem::ListDirectory(const std::string& directory) {
