@@ -12,12 +12,19 @@ constexpr std::size_t kOutputBufferBytes = std::size_t{64} * 1024;
 
 }  // namespace
 
+BufferedInputFile::BufferedInputFile(std::unique_ptr<char[]>& lender)
+    : lender_(&lender), block_(std::move(lender)) {}
+
+BufferedInputFile::~BufferedInputFile() {
+  if (lender_ != nullptr && !*lender_) *lender_ = std::move(block_);
+}
+
 std::size_t BufferedInputFile::Read(std::span<char> buffer) {
   std::size_t done = 0;
   while (done < buffer.size()) {
     if (next_ == filled_ && !Refill()) break;
     const std::size_t n = std::min(buffer.size() - done, filled_ - next_);
-    std::copy_n(block_.data() + next_, n, buffer.data() + done);
+    std::copy_n(block_.get() + next_, n, buffer.data() + done);
     next_ += n;
     done += n;
   }
@@ -26,8 +33,8 @@ std::size_t BufferedInputFile::Read(std::span<char> buffer) {
 }
 
 bool BufferedInputFile::Refill() {
-  if (block_.empty()) block_.resize(kInputBufferBytes);
-  const std::size_t got = ReadBlock(block_);
+  if (!block_) block_ = std::make_unique_for_overwrite<char[]>(kInputBufferBytes);
+  const std::size_t got = ReadBlock({block_.get(), kInputBufferBytes});
   next_ = 0;
   filled_ = got;
   return got > 0;

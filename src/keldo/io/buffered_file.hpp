@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,10 +24,21 @@ namespace keldo {
 
 class BufferedInputFile : public InputFile {
  public:
+  ~BufferedInputFile() override;
+  BufferedInputFile(const BufferedInputFile&) = delete;
+  BufferedInputFile& operator=(const BufferedInputFile&) = delete;
+
   std::size_t Read(std::span<char> buffer) final;
   std::uint64_t Position() final { return position_; }
 
  protected:
+  BufferedInputFile() = default;
+  // Borrows its block from `lender` while it lives, when the lender has
+  // one to give (a file system that lends one block to one open file at a
+  // time, so file after file reads without allocating anew); gives it back
+  // when destroyed. The lender must outlive the file.
+  explicit BufferedInputFile(std::unique_ptr<char[]>& lender);
+
   // Reads up to block.size() bytes at the file's position; 0 only at the
   // end. Throws EInOutError.
   virtual std::size_t ReadBlock(std::span<char> block) = 0;
@@ -35,7 +47,8 @@ class BufferedInputFile : public InputFile {
   // Reads the next block; false at the end of the file.
   bool Refill();
 
-  std::vector<char> block_;
+  std::unique_ptr<char[]>* lender_ = nullptr;
+  std::unique_ptr<char[]> block_;  // allocated at the first read, if not lent
   std::size_t next_ = 0;
   std::size_t filled_ = 0;
   std::uint64_t position_ = 0;

@@ -113,6 +113,14 @@ void UnregisterCleanup(int slot) noexcept {
   entry.claimed.store(false);
 }
 
+void UnregisterCleanupsOf(int directory_fd) noexcept {
+  for (std::size_t i = 0; i < kSlots; ++i) {
+    if (g_slots[i].published.load() && g_slots[i].directory_fd == directory_fd) {
+      UnregisterCleanup(static_cast<int>(i));
+    }
+  }
+}
+
 int FindCleanup(int directory_fd, const char* path) noexcept {
   for (std::size_t i = 0; i < kSlots; ++i) {
     const CleanupSlot& slot = g_slots[i];

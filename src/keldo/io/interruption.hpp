@@ -34,6 +34,10 @@ int RegisterForCleanup(int directory_fd, const char* path) noexcept;
 // Forgets the registration of slot `slot` (-1 is ignored).
 void UnregisterCleanup(int slot) noexcept;
 
+// Forgets every registration relative to `directory_fd` (before that
+// descriptor is closed).
+void UnregisterCleanupsOf(int directory_fd) noexcept;
+
 // The slot holding `path` relative to `directory_fd`, or -1.
 int FindCleanup(int directory_fd, const char* path) noexcept;
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "keldo/errors.hpp"
+#include "keldo/io/buffered_file.hpp"
 #include "keldo/io/error_codes.hpp"
 #include "keldo/io/interruption.hpp"
 #include "keldo/io/posix_calls.hpp"
@@ -28,8 +29,9 @@ PosixCalls& ActivePosixCalls() noexcept {
 
 namespace {
 
-constexpr std::size_t kInputBufferBytes = std::size_t{64} * 1024;
-constexpr std::size_t kOutputBufferBytes = std::size_t{64} * 1024;
+// The block of a copy (backups, writing a unit in place): as large as the
+// input and output buffers.
+constexpr std::size_t kCopyBlockBytes = std::size_t{64} * 1024;
 // The kernel's own limit on links followed in one lookup (MAXSYMLINKS).
 constexpr int kMaxLinksFollowed = 40;
 
@@ -114,39 +116,11 @@ class CreatedName {
   bool kept_ = false;
 };
 
-// Reads through a 64 KiB block, so a caller reading record by record makes
-// one system call per block, not per record. The block is the file
-// system's own, lent to one open file at a time, so a run that reads file
-// after file allocates (and clears) it once. The position is the caller's:
-// the bytes handed out so far.
-class PosixInputFile final : public InputFile {
+// Reads through the file system's one 64 KiB block (buffered_file.hpp).
+class PosixInputFile final : public BufferedInputFile {
  public:
   PosixInputFile(UniqueFd fd, std::unique_ptr<char[]>& shared_block)
-      : fd_(std::move(fd)), shared_block_(shared_block) {
-    if (shared_block_) {
-      block_ = std::move(shared_block_);
-    } else {
-      block_ = std::make_unique_for_overwrite<char[]>(kInputBufferBytes);
-    }
-  }
-  ~PosixInputFile() override {
-    if (!shared_block_) shared_block_ = std::move(block_);
-  }
-  PosixInputFile(const PosixInputFile&) = delete;
-  PosixInputFile& operator=(const PosixInputFile&) = delete;
-
-  std::size_t Read(std::span<char> buffer) override {
-    std::size_t done = 0;
-    while (done < buffer.size()) {
-      if (next_ == filled_ && !Refill()) break;
-      const std::size_t n = std::min(buffer.size() - done, filled_ - next_);
-      std::copy_n(block_.get() + next_, n, buffer.data() + done);
-      next_ += n;
-      done += n;
-    }
-    position_ += done;
-    return done;
-  }
+      : BufferedInputFile(shared_block), fd_(std::move(fd)) {}
 
   std::uint64_t Size() override {
     struct stat status {};
@@ -154,75 +128,39 @@ class PosixInputFile final : public InputFile {
     return static_cast<std::uint64_t>(status.st_size);
   }
 
-  std::uint64_t Position() override { return position_; }
-
   void Close() override { fd_.Reset(); }
 
  private:
-  // Reads the next block; false at the end of the file.
-  bool Refill() {
+  std::size_t ReadBlock(std::span<char> block) override {
     const ssize_t got = RetryInterrupted(
-        [&] { return ActivePosixCalls().read(fd_.Get(), block_.get(), kInputBufferBytes); });
+        [&] { return ActivePosixCalls().read(fd_.Get(), block.data(), block.size()); });
     if (got < 0) ThrowForErrno(errno);
-    next_ = 0;
-    filled_ = static_cast<std::size_t>(got);
-    return got > 0;
+    return static_cast<std::size_t>(got);
   }
 
   UniqueFd fd_;
-  std::unique_ptr<char[]>& shared_block_;
-  std::unique_ptr<char[]> block_;
-  std::size_t next_ = 0;
-  std::size_t filled_ = 0;
-  std::uint64_t position_ = 0;
-};
-
-// The buffer of an output file: small writes gather up to 64 KiB, larger
-// ones go straight through. After a failed write it is empty all the same,
-// so that nothing is ever written twice.
-class WriteBuffer {
- public:
-  WriteBuffer() { buffer_.reserve(kOutputBufferBytes); }
-
-  void Write(int fd, std::string_view bytes) {
-    if (buffer_.size() + bytes.size() > kOutputBufferBytes) Flush(fd);
-    if (bytes.size() >= kOutputBufferBytes) {
-      WriteAll(fd, bytes);
-      handed_over_ += bytes.size();
-    } else {
-      buffer_.append(bytes);
-    }
-  }
-
-  void Flush(int fd) {
-    struct Clear {
-      std::string& buffer;
-      ~Clear() { buffer.clear(); }
-    } clear{buffer_};
-    WriteAll(fd, buffer_);
-    handed_over_ += buffer_.size();
-  }
-
-  // Every byte written, handed to the system or not.
-  std::uint64_t Size() const noexcept { return handed_over_ + buffer_.size(); }
-
- private:
-  std::string buffer_;
-  std::uint64_t handed_over_ = 0;
 };
 
 class PosixOutputFile final : public OutputFile {
  public:
-  PosixOutputFile(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+  PosixOutputFile(UniqueFd fd, std::string path)
+      : fd_(std::move(fd)),
+        path_(std::move(path)),
+        buffer_([this](std::string_view bytes) { WriteAll(fd_.Get(), bytes); }) {}
 
   const std::string& Path() const override { return path_; }
 
-  void Write(std::string_view bytes) override { buffer_.Write(fd_.Get(), bytes); }
+  void Write(std::string_view bytes) override { buffer_.Write(bytes); }
 
   void Close() override {
     if (fd_.Get() < 0) return;
+    try {
+      buffer_.Flush();
+    } catch (...) {
+      fd_.Reset();
+      throw;
+    }
     UniqueFd fd = std::move(fd_);
-    buffer_.Flush(fd.Get());
     SyncData(fd.Get());
     // A write error the system reports only now (e.g. on a network file
     // system) arrives here as ENOSPC or EIO.
@@ -239,14 +177,24 @@ class PosixOutputFile final : public OutputFile {
 // offers them, else a file whose name is removed at once.
 class PosixScratchFile final : public ScratchFile {
  public:
-  explicit PosixScratchFile(UniqueFd fd) : fd_(std::move(fd)) {}
+  explicit PosixScratchFile(UniqueFd fd)
+      : fd_(std::move(fd)),
+        buffer_([this](std::string_view bytes) { WriteAll(fd_.Get(), bytes); }) {}
 
   const std::string& Path() const override { return path_; }
-  void Write(std::string_view bytes) override { buffer_.Write(fd_.Get(), bytes); }
-  void Close() override { buffer_.Flush(fd_.Get()); }
-  std::uint64_t Size() override { return buffer_.Size(); }
+  void Write(std::string_view bytes) override { buffer_.Write(bytes); }
+  // The descriptor stays open: the bytes are read back until the file goes.
+  void Close() override { buffer_.Flush(); }
+
+  std::uint64_t Size() override {
+    buffer_.Flush();
+    struct stat status {};
+    if (::fstat(fd_.Get(), &status) != 0) ThrowForErrno(errno);
+    return static_cast<std::uint64_t>(status.st_size);
+  }
 
   std::size_t ReadAt(std::uint64_t offset, std::span<char> buffer) override {
+    buffer_.Flush();
     const ssize_t got = RetryInterrupted([&] {
       return ::pread(fd_.Get(), buffer.data(), buffer.size(), static_cast<off_t>(offset));
     });
@@ -308,18 +256,8 @@ PosixFileSystem::PosixFileSystem(const std::filesystem::path& root)
 PosixFileSystem::~PosixFileSystem() {
   // Names still registered stay on disk for the next run's recovery; the
   // descriptor they are relative to goes now.
-  for (int slot = FindRootRegistration(); slot >= 0; slot = FindRootRegistration()) {
-    UnregisterCleanup(slot);
-  }
+  UnregisterCleanupsOf(root_fd_);
   ::close(root_fd_);
-}
-
-int PosixFileSystem::FindRootRegistration() const noexcept {
-  for (const std::string& path : registered_) {
-    const int slot = FindCleanup(root_fd_, path.c_str());
-    if (slot >= 0) return slot;
-  }
-  return -1;
 }
 
 void PosixFileSystem::Fail(int errno_value, const std::string& path) const {
@@ -334,17 +272,8 @@ bool PosixFileSystem::ParentMissing(const std::string& path) const {
          !S_ISDIR(status.st_mode);
 }
 
-void PosixFileSystem::Register(const std::string& path) {
-  const int slot = RegisterForCleanup(root_fd_, path.c_str());
-  if (slot < 0) return;
-  try {
-    if (std::find(registered_.begin(), registered_.end(), path) == registered_.end()) {
-      registered_.push_back(path);
-    }
-  } catch (...) {
-    UnregisterCleanup(slot);
-    throw;
-  }
+void PosixFileSystem::Register(const std::string& path) noexcept {
+  static_cast<void>(RegisterForCleanup(root_fd_, path.c_str()));
 }
 
 void PosixFileSystem::Unregister(const std::string& path) noexcept {
@@ -525,7 +454,7 @@ void PosixFileSystem::CopyFile(const std::string& original, const std::string& c
   std::unique_ptr<InputFile> source = OpenForReading(original);
   std::unique_ptr<OutputFile> target = CreateExclusive(copy, original);
   CreatedName created(root_fd_, copy);
-  std::string block(kInputBufferBytes, '\0');
+  std::string block(kCopyBlockBytes, '\0');
   while (const std::size_t got = source->Read(block)) {
     target->Write(std::string_view(block.data(), got));
   }
@@ -571,9 +500,9 @@ void PosixFileSystem::CopyOver(ScratchFile& scratch, const std::string& path) {
     return ::openat(root_fd_, path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   }));
   if (fd.Get() < 0) Fail(errno, path);
-  std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(kInputBufferBytes);
+  std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(kCopyBlockBytes);
   std::uint64_t offset = 0;
-  while (const std::size_t got = scratch.ReadAt(offset, {block.get(), kInputBufferBytes})) {
+  while (const std::size_t got = scratch.ReadAt(offset, {block.get(), kCopyBlockBytes})) {
     WriteAll(fd.Get(), std::string_view(block.get(), got));
     offset += got;
   }

@@ -58,14 +58,12 @@ class PosixFileSystem final : public FileSystem {
  private:
   [[noreturn]] void Fail(int errno_value, const std::string& path) const;
   bool ParentMissing(const std::string& path) const;
-  void Register(const std::string& path);
+  void Register(const std::string& path) noexcept;
   void Unregister(const std::string& path) noexcept;
-  int FindRootRegistration() const noexcept;
   void CopyFile(const std::string& original, const std::string& copy);
 
   int root_fd_;
   std::unique_ptr<char[]> shared_block_;
-  std::vector<std::string> registered_;  // every name ever registered
   std::vector<std::pair<dev_t, ino_t>> held_locks_;  // directories locked now
 };
 

@@ -235,7 +235,6 @@ class WindowsScratchFile final : public ScratchFile {
   WriteBuffer buffer_;
 };
 
-// Granted at once: runs are not yet kept apart on Windows.
 // Runs are kept apart by a named mutex per directory, named for the
 // volume and file index of the directory itself, so that every path to it
 // names the same mutex and no file is left behind. The system releases it
