@@ -4,10 +4,14 @@
 // records (M = 1, 10, 50). Each iteration also runs, in the same process
 // and outside the measured run, the I/O the run cannot avoid: reading every
 // input file through a 64 KiB buffer and writing the same number of bytes
-// as the two units, 64 KiB at a time. Both are timed in process CPU time
-// (user and system); run_over_raw_io is the run's CPU time over the
-// baseline's (target: 1.5 at most), wall_over_raw_io the same for elapsed
-// time. run_sys_ms and raw_io_sys_ms give the system's share of each.
+// as the two units, 64 KiB at a time; and, as durable_io, the same reads
+// with the writes made as a replacement that survives a power loss must
+// make them (a new file beside the old, fdatasync, rename over it, the
+// directory flushed). All are timed in process CPU time (user and
+// system); run_over_raw_io is the run's CPU time over the first baseline's
+// (target: 1.5 at most), run_over_durable_io over the second's, and
+// wall_over_raw_io the first ratio for elapsed time. The *_sys_ms
+// counters give the system's share of each.
 //
 // CheckAndVerify: on the High sample set, a conversion run, a check of the
 // set (tavrune-convert --check) and a verification of the units it wrote
@@ -106,12 +110,10 @@ Times Since(const Times& start) {
 
 constexpr std::size_t kRawBlockBytes = std::size_t{64} * 1024;
 
-// Reads every input file of `model` through a 64 KiB buffer and writes
-// `output_bytes` bytes to as many files, 64 KiB per write.
-Times RawIo(const std::filesystem::path& root, keldo::PrecisionModel model,
-            const std::vector<std::size_t>& output_bytes) {
-  const Times start = Now();
-  std::vector<char> block(kRawBlockBytes);
+// Reads every input file of `model` through `block`, then fills it with
+// the bytes to write.
+void ReadInputs(const std::filesystem::path& root, keldo::PrecisionModel model,
+                std::vector<char>& block) {
   std::size_t sum = 0;
   for (const keldo::Planet& planet : keldo::PlanetTable) {
     for (int year = keldo::FirstYear(model); year <= keldo::kLastYear; ++year) {
@@ -125,19 +127,58 @@ Times RawIo(const std::filesystem::path& root, keldo::PrecisionModel model,
       ::close(in);
     }
   }
+  benchmark::DoNotOptimize(sum);
   std::fill(block.begin(), block.end(), 'x');
+}
+
+// Writes `bytes` bytes of `block` to `out`, a block per write.
+void WriteBlocks(int out, std::size_t bytes, const std::vector<char>& block) {
+  if (out < 0) std::abort();
+  for (std::size_t left = bytes; left > 0;) {
+    const ssize_t put = ::write(out, block.data(), std::min(left, block.size()));
+    if (put <= 0) std::abort();
+    left -= static_cast<std::size_t>(put);
+  }
+}
+
+// Reads every input file of `model` through a 64 KiB buffer and writes
+// `output_bytes` bytes to as many files, 64 KiB per write.
+Times RawIo(const std::filesystem::path& root, keldo::PrecisionModel model,
+            const std::vector<std::size_t>& output_bytes) {
+  const Times start = Now();
+  std::vector<char> block(kRawBlockBytes);
+  ReadInputs(root, model, block);
   for (std::size_t i = 0; i < output_bytes.size(); ++i) {
     const std::filesystem::path path = root / ("raw" + std::to_string(i));
     const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (out < 0) std::abort();
-    for (std::size_t left = output_bytes[i]; left > 0;) {
-      const ssize_t put = ::write(out, block.data(), std::min(left, block.size()));
-      if (put <= 0) std::abort();
-      left -= static_cast<std::size_t>(put);
-    }
+    WriteBlocks(out, output_bytes[i], block);
     ::close(out);
   }
-  benchmark::DoNotOptimize(sum);
+  return Since(start);
+}
+
+// The same reads, then each of the `output_bytes` written as a unit is
+// replaced: into a new file beside the one it replaces, 64 KiB per write,
+// flushed to disk (fdatasync), renamed over it, and the directory flushed
+// after. This is the least I/O a replacement that survives a crash or a
+// power loss can do; the earlier file's blocks are freed at the rename.
+Times DurableRawIo(const std::filesystem::path& root, keldo::PrecisionModel model,
+                   const std::vector<std::size_t>& output_bytes) {
+  const Times start = Now();
+  std::vector<char> block(kRawBlockBytes);
+  ReadInputs(root, model, block);
+  for (std::size_t i = 0; i < output_bytes.size(); ++i) {
+    const std::filesystem::path target = root / ("durable" + std::to_string(i));
+    const std::filesystem::path temporary = root / ("durable" + std::to_string(i) + ".tmp");
+    const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    WriteBlocks(out, output_bytes[i], block);
+    if (::fdatasync(out) != 0) std::abort();
+    ::close(out);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) std::abort();
+  }
+  const int directory = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory < 0 || ::fsync(directory) != 0) std::abort();
+  ::close(directory);
   return Since(start);
 }
 
@@ -152,14 +193,19 @@ void HighRun(benchmark::State& state) {
       static_cast<std::size_t>(std::filesystem::file_size(dir.Path() / "ixsat.pas")),
       static_cast<std::size_t>(std::filesystem::file_size(dir.Path() / "elsat.pas"))};
 
+  // The first replacement has no earlier file to free; make it before.
+  DurableRawIo(dir.Path(), keldo::PrecisionModel::High, output_bytes);
+
   Times run;
   Times raw;
+  Times durable;
   for (auto _ : state) {
     const Times start = Now();
     keldo::ConversionRun(keldo::PrecisionModel::High, {}, files);
     run += Since(start);
     state.PauseTiming();
     raw += RawIo(dir.Path(), keldo::PrecisionModel::High, output_bytes);
+    durable += DurableRawIo(dir.Path(), keldo::PrecisionModel::High, output_bytes);
     state.ResumeTiming();
   }
   const auto ms = [&](double seconds) {
@@ -169,7 +215,10 @@ void HighRun(benchmark::State& state) {
   state.counters["raw_io_sys_ms"] = ms(raw.system);
   state.counters["run_cpu_ms"] = ms(run.cpu);
   state.counters["run_sys_ms"] = ms(run.system);
+  state.counters["durable_io_cpu_ms"] = ms(durable.cpu);
+  state.counters["durable_io_sys_ms"] = ms(durable.system);
   state.counters["run_over_raw_io"] = benchmark::Counter(run.cpu / raw.cpu);
+  state.counters["run_over_durable_io"] = benchmark::Counter(run.cpu / durable.cpu);
   state.counters["wall_over_raw_io"] = benchmark::Counter(run.wall / raw.wall);
 }
 BENCHMARK(HighRun)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(2.0);

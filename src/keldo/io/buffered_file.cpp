@@ -1,6 +1,7 @@
 #include "keldo/io/buffered_file.hpp"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace keldo {
@@ -9,6 +10,10 @@ namespace {
 
 constexpr std::size_t kInputBufferBytes = std::size_t{64} * 1024;
 constexpr std::size_t kOutputBufferBytes = std::size_t{64} * 1024;
+// Room past the output block, so that a filled write which does not fit in
+// what is left of the block is still put in place in one piece (an element
+// line is some 420 bytes); only a longer one goes through a scratch string.
+constexpr std::size_t kOverflowBytes = std::size_t{4} * 1024;
 
 }  // namespace
 
@@ -40,28 +45,60 @@ bool BufferedInputFile::Refill() {
   return got > 0;
 }
 
-WriteBuffer::WriteBuffer(WriteAll write_all) : write_all_(std::move(write_all)) {
-  buffer_.reserve(kOutputBufferBytes);
-}
+WriteBuffer::WriteBuffer(WriteAll write_all)
+    : write_all_(std::move(write_all)),
+      block_(std::make_unique_for_overwrite<char[]>(kOutputBufferBytes + kOverflowBytes)) {}
 
 void WriteBuffer::Write(std::string_view bytes) {
-  if (buffer_.size() + bytes.size() > kOutputBufferBytes) Flush();
-  if (bytes.size() >= kOutputBufferBytes) {
-    write_all_(bytes);
-  } else {
-    buffer_.append(bytes);
+  while (!bytes.empty()) {
+    if (filled_ == 0 && bytes.size() >= kOutputBufferBytes) {
+      // Whole blocks straight from the caller's bytes.
+      const std::size_t whole = bytes.size() - bytes.size() % kOutputBufferBytes;
+      write_all_(bytes.substr(0, whole));
+      bytes.remove_prefix(whole);
+      continue;
+    }
+    const std::size_t n = std::min(bytes.size(), kOutputBufferBytes - filled_);
+    std::copy_n(bytes.data(), n, block_.get() + filled_);
+    filled_ += n;
+    bytes.remove_prefix(n);
+    if (filled_ == kOutputBufferBytes) HandOverBlock();
   }
+}
+
+void WriteBuffer::WriteFilled(std::size_t size, const OutputFile::Filler& filler) {
+  if (size > kOutputBufferBytes + kOverflowBytes - filled_) {
+    std::string scratch(size, '\0');
+    filler.Fill(std::span<char>(scratch));
+    Write(scratch);
+    return;
+  }
+  filler.Fill(std::span<char>(block_.get() + filled_, size));
+  filled_ += size;
+  if (filled_ >= kOutputBufferBytes) HandOverBlock();
 }
 
 void WriteBuffer::Flush() {
-  if (buffer_.empty()) return;
+  if (filled_ == 0) return;
+  const std::size_t size = std::exchange(filled_, 0);
+  write_all_(std::string_view(block_.get(), size));
+}
+
+void WriteBuffer::HandOverBlock() {
+  // The bytes filled past the block move to its front, even when the
+  // transfer fails, so that nothing is ever written twice.
+  const std::size_t beyond = filled_ - kOutputBufferBytes;
+  filled_ = beyond;
+  const auto move_beyond = [&] {
+    std::copy_n(block_.get() + kOutputBufferBytes, beyond, block_.get());
+  };
   try {
-    write_all_(buffer_);
+    write_all_(std::string_view(block_.get(), kOutputBufferBytes));
   } catch (...) {
-    buffer_.clear();
+    move_beyond();
     throw;
   }
-  buffer_.clear();
+  move_beyond();
 }
 
 }  // namespace keldo

@@ -4,9 +4,13 @@
 // - BufferedInputFile reads blocks of 64 KiB, so a caller reading record by
 //   record makes one system call per block, not per record. Position() is
 //   the caller's: the bytes handed out so far.
-// - WriteBuffer collects writes in 64 KiB; a write as large as the buffer
-//   goes straight through. Flush() empties the buffer even when the
-//   transfer fails, so that nothing is ever written twice.
+// - WriteBuffer collects writes in a block of 64 KiB and hands the file
+//   whole blocks only: every transfer but the one Flush() makes is 64 KiB
+//   long and starts at a multiple of 64 KiB. A transfer that ends inside a
+//   page makes the next one begin in that page again, which costs the
+//   kernel about a third more time for the same bytes, so a write that
+//   does not fit is split across blocks. Flush() empties the buffer even
+//   when the transfer fails, so that nothing is ever written twice.
 #pragma once
 
 #include <cstddef>
@@ -62,11 +66,18 @@ class WriteBuffer {
   explicit WriteBuffer(WriteAll write_all);
 
   void Write(std::string_view bytes);
+  // OutputFile::WriteFilled: `filler` writes straight into the block when
+  // the bytes fit in what is left of it.
+  void WriteFilled(std::size_t size, const OutputFile::Filler& filler);
   void Flush();
 
  private:
+  // Hands over the full block; bytes filled past it move to its front.
+  void HandOverBlock();
+
   WriteAll write_all_;
-  std::string buffer_;
+  std::unique_ptr<char[]> block_;
+  std::size_t filled_ = 0;
 };
 
 }  // namespace keldo

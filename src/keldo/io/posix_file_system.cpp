@@ -151,6 +151,9 @@ class PosixOutputFile final : public OutputFile {
   const std::string& Path() const override { return path_; }
 
   void Write(std::string_view bytes) override { buffer_.Write(bytes); }
+  void WriteFilled(std::size_t size, const Filler& filler) override {
+    buffer_.WriteFilled(size, filler);
+  }
 
   void Close() override {
     if (fd_.Get() < 0) return;
@@ -183,6 +186,9 @@ class PosixScratchFile final : public ScratchFile {
 
   const std::string& Path() const override { return path_; }
   void Write(std::string_view bytes) override { buffer_.Write(bytes); }
+  void WriteFilled(std::size_t size, const Filler& filler) override {
+    buffer_.WriteFilled(size, filler);
+  }
   // The descriptor stays open: the bytes are read back until the file goes.
   void Close() override { buffer_.Flush(); }
 

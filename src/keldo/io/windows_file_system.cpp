@@ -178,6 +178,9 @@ class WindowsOutputFile final : public OutputFile {
 
   const std::string& Path() const override { return path_; }
   void Write(std::string_view bytes) override { buffer_.Write(bytes); }
+  void WriteFilled(std::size_t size, const Filler& filler) override {
+    buffer_.WriteFilled(size, filler);
+  }
 
   void Close() override {
     if (!handle_.IsOpen()) return;
@@ -205,6 +208,9 @@ class WindowsScratchFile final : public ScratchFile {
 
   const std::string& Path() const override { return path_; }
   void Write(std::string_view bytes) override { buffer_.Write(bytes); }
+  void WriteFilled(std::size_t size, const Filler& filler) override {
+    buffer_.WriteFilled(size, filler);
+  }
   // The handle stays open: the bytes are read back until the file goes.
   void Close() override { buffer_.Flush(); }
 
