@@ -13,7 +13,9 @@
 //   passes alike and its element line is byte for byte the same;
 // - wherever the quick check vouches for a field, ParseReal accepts the
 //   field (its exponent letter "D" made "E") and the value fits a single
-//   (for t0, a double).
+//   (for t0, a double);
+// - the check that remembers forms (ElementFieldCheck), run over the 20
+//   coefficient fields twice, answers as the stateless one for each.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +53,20 @@ void CheckQuickVerdicts(const std::string& record) {
   if (keldo::SurelyPasses(t0, 308)) {
     const std::string outcome = keldo::fuzz::Outcome([&] { keldo::fuzz::ModelCheck(t0, false); });
     keldo::fuzz::Check(outcome == "ok", "a t0 the quick check vouches for passes", t0);
+  }
+  keldo::ElementFieldCheck remembering;
+  for (std::size_t pass = 0; pass < 2; ++pass) {
+    for (std::size_t j = 0; j < kCoefficients; ++j) {
+      keldo::CoefficientText field{};
+      record.copy(field.data(), field.size(), kFirstCoefficientOffset + j * keldo::kCoefficientWidth);
+      std::size_t letter = 0;
+      std::size_t remembered_letter = 0;
+      const bool sure = keldo::SurelyPassesWithD(keldo::TextOf(field), 38, letter);
+      const bool remembered = remembering.SurelyPassesWithD(field, 38, remembered_letter);
+      keldo::fuzz::Check(sure == remembered && letter == remembered_letter,
+                         "a check that remembers forms answers as the stateless one",
+                         std::string(keldo::TextOf(field)));
+    }
   }
   for (std::size_t j = 0; j < kCoefficients; ++j) {
     std::string field =

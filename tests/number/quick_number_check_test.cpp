@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "keldo/errors.hpp"
 #include "keldo/number/parse_real.hpp"
@@ -113,6 +117,111 @@ TEST(SurelyPassesWithD, FindsTheExponentLetterInTheSamePass) {
     if (letter != npos && with_e[letter] == 'D') with_e[letter] = 'E';
     EXPECT_TRUE(SurelyPasses(with_e, 38));
   }
+}
+
+template <std::size_t N>
+std::array<char, N> Field(std::string_view text) {
+  std::array<char, N> field{};
+  EXPECT_EQ(text.size(), N) << text;
+  std::copy_n(text.data(), std::min(N, text.size()), field.data());
+  return field;
+}
+
+// The stateless answer for `field`, and its exponent letter's offset.
+template <std::size_t N>
+std::pair<bool, std::size_t> Stateless(const std::array<char, N>& field) {
+  std::size_t letter = 0;
+  const bool sure = SurelyPassesWithD(std::string_view(field.data(), N), 38, letter);
+  return {sure, letter};
+}
+
+template <std::size_t N>
+std::pair<bool, std::size_t> Remembering(ElementFieldCheck& check, const std::array<char, N>& field) {
+  std::size_t letter = 0;
+  const bool sure = check.SurelyPassesWithD(field, 38, letter);
+  return {sure, letter};
+}
+
+struct FormCase {
+  const char* name;
+  std::vector<std::string> fields;  // each checked in turn by one checker
+};
+
+// A field in the form of one that passed before gets the answer its own
+// digits give: the remembered form bounds the value only from above.
+TEST(ElementFieldCheck, AnswersAsTheStatelessCheckForFieldsOfAKnownForm) {
+  const FormCase cases[] = {
+      {"an exponent beyond the bound", {" 0.1234567890D+05", " 0.1000000000D+39"}},
+      {"beyond the form's bound, within the value's",
+       {" 0.1234567890E-05", " 0.1234567890E+38", " 0.0123456789E+39"}},
+      {"a zero with a large exponent", {" 0.1234567890E+05", " 0.0000000000E+99"}},
+      {"the exponent's sign and letter vary",
+       {"-0.1234567890D+05", "-0.9999999999e-99", "-0.9999999999E+37", "-0.9999999999D+38"}},
+      {"no exponent", {"     12345.67    ", "     99999.99    ", "     00000.00    "}},
+      {"one and three exponent digits",
+       {"    0.12345E+1   ", "    0.12345E+9   ", "   0.1234E+123   ", "   0.1234E-999   ",
+        "   0.1234E+037   "}},
+      {"forms beyond the four remembered",
+       {" 0.1E+01         ", "  0.1E+01        ", "   0.1E+01       ", "    0.1E+01      ",
+        "     0.1E+01     ", " 0.9E+99         ", "     0.9E+99     "}},
+      {"a form that passed is not a form that fails",
+       {" 0.1234567890D+05", " 0.1234567890D+0D", " 0.12345678.0D+05", "-0.1234567890D+05"}},
+  };
+  for (const FormCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ElementFieldCheck check;
+    for (const std::string& text : c.fields) {
+      SCOPED_TRACE("'" + text + "'");
+      const auto field = Field<17>(text);
+      EXPECT_EQ(Remembering(check, field), Stateless(field));
+    }
+  }
+}
+
+// Only a form of at most 19 digits in all is remembered: a form with more
+// digits bounds the significant ones by nothing the check may rely on.
+TEST(ElementFieldCheck, RemembersNoFormOfMoreThanNineteenDigits) {
+  ElementFieldCheck check;
+  const auto few_significant = Field<24>("0000000000000000001.5E01");
+  const auto many_significant = Field<24>("9999999999999999999.9E01");
+  EXPECT_EQ(Remembering(check, few_significant), std::make_pair(true, std::size_t{21}));
+  EXPECT_EQ(Remembering(check, many_significant), std::make_pair(false, std::string::npos));
+}
+
+// A seeded sweep: fields drawn from a few forms with random digits, signs,
+// letters and exponents, and now and then a byte replaced by one of the
+// grammar's own characters, so that forms repeat, change and break.
+TEST(ElementFieldCheck, AgreesWithTheStatelessCheckOverARandomSweep) {
+  std::mt19937_64 random(20261220);
+  const std::string forms[] = {"s0.ddddddddddLsdd", "sd.ddddddddddLsdd", "    sddd.ddLsd   ",
+                               "  s.ddddddddL-ddd", "       sdddd.dddd", "sdddddddddddddddd"};
+  const std::string digits = "0123456789";
+  const std::string signs = " +-";
+  const std::string letters = "EeDd";
+  const std::string noise = " +-.EeDd09x";
+  const auto pick = [&](const std::string& from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  ElementFieldCheck check;
+  int sure = 0;
+  for (int n = 0; n < 200000; ++n) {
+    std::string text = forms[std::uniform_int_distribution<std::size_t>(0, 5)(random)];
+    for (char& c : text) {
+      if (c == 'd') c = pick(digits);
+      if (c == 's') c = pick(signs);
+      if (c == 'L') c = pick(letters);
+    }
+    // Small exponents most of the time, so that fields also pass.
+    if (random() % 2 == 0 && text[13] != ' ') text[15] = '0';
+    if (random() % 8 == 0) text[random() % text.size()] = pick(noise);
+    const auto field = Field<17>(text);
+    const auto expected = Stateless(field);
+    ASSERT_EQ(Remembering(check, field), expected) << "'" << text << "'";
+    sure += expected.first ? 1 : 0;
+  }
+  // Both answers were met often.
+  EXPECT_GT(sure, 20000);
+  EXPECT_LT(sure, 180000);
 }
 
 }  // namespace

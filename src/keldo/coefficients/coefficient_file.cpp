@@ -1,5 +1,6 @@
 #include "keldo/coefficients/coefficient_file.hpp"
 
+#include <iterator>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -47,24 +48,27 @@ void RejectNul(std::string_view field) {
   }
 }
 
-// Replaces the first "D" by "E" and checks the text as a single. The quick
-// check finds a "D" that stands as the exponent letter in the same pass; a
-// field it vouches for holds no other "D" and no NUL.
-void CheckCoefficient(CoefficientText& field, ElementCheck check) {
+// Replaces the first "D" by "E" and checks the text as a single, in full.
+void CheckCoefficientFully(CoefficientText& field) {
   const std::string_view text = TextOf(field);
-  std::size_t letter = std::string_view::npos;
-  if (check == ElementCheck::kQuick && SurelyPassesWithD(field, kSinglePowerBound, letter)) {
-    if (letter != std::string_view::npos) {
-      // Without a branch on the letter: "E" and "D" alternate at random.
-      char& c = field[letter];
-      c = c == 'D' ? 'E' : c;
-    }
-    return;
-  }
   const std::size_t d = text.find('D');
   if (d != std::string_view::npos) field[d] = 'E';
   RejectNul(text);
   CheckSingle(ParseReal(text, kPoint));
+}
+
+// Whether the quick check vouches for the field; if so, its exponent
+// letter "D", if it has one, is made "E". A field it vouches for holds no
+// other "D" and no NUL.
+KELDO_SCAN_INLINE bool QuicklyChecked(CoefficientText& field, ElementFieldCheck& quick) {
+  std::size_t letter = std::string_view::npos;
+  if (!quick.SurelyPassesWithD(field, kSinglePowerBound, letter)) return false;
+  if (letter != std::string_view::npos) {
+    // Without a branch on the letter: "E" and "D" alternate at random.
+    char& c = field[letter];
+    c = c == 'D' ? 'E' : c;
+  }
+  return true;
 }
 
 }  // namespace
@@ -173,16 +177,18 @@ const ElementRecord& ReadElementRecord(CoefficientFile& file, ElementCheck check
           location);
     }
 
-    auto check_group = [&](const char* name, std::span<CoefficientText> group) {
-      group_name = name;
-      for (index = 0; index < group.size(); ++index) {
-        CheckField(problems, [&] { CheckCoefficient(group[index], check); }, location);
+    const std::span<CoefficientText> groups[] = {element.cmx, element.cfx, element.cmy,
+                                                 element.cfy};
+    static constexpr const char* kGroupNames[] = {"cmx", "cfx", "cmy", "cfy"};
+    for (std::size_t g = 0; g < std::size(groups); ++g) {
+      for (std::size_t i = 0; i < groups[g].size(); ++i) {
+        CoefficientText& field = groups[g][i];
+        if (check == ElementCheck::kQuick && QuicklyChecked(field, file.field_check_)) continue;
+        group_name = kGroupNames[g];
+        index = i;
+        CheckField(problems, [&] { CheckCoefficientFully(field); }, location);
       }
-    };
-    check_group("cmx", element.cmx);
-    check_group("cfx", element.cfx);
-    check_group("cmy", element.cmy);
-    check_group("cfy", element.cfy);
+    }
     return element;
   });
 }

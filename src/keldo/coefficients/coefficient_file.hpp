@@ -25,6 +25,7 @@
 #include "keldo/coefficients/element_record.hpp"
 #include "keldo/errors.hpp"
 #include "keldo/io/file_system.hpp"
+#include "keldo/number/quick_number_check.hpp"
 
 namespace keldo {
 
@@ -72,6 +73,8 @@ class CoefficientFile {
   int element_records_read_ = 0;
   // The size the system gave at the last query; see CoefficientFileAtEnd.
   std::uint64_t known_size_ = 0;
+  // The quick check of the element fields, with the forms it has met.
+  ElementFieldCheck field_check_;
 };
 
 // Opens the existing file at `path` (relative to the root of `files`) for

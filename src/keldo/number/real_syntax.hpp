@@ -93,14 +93,67 @@ constexpr std::uint64_t Gather(std::uint64_t stops) noexcept {
 constexpr bool IsSpace(char c) noexcept { return c == ' '; }
 constexpr bool IsDigit(char c) noexcept { return static_cast<unsigned char>(c - '0') < 10; }
 
-// Texts of 8 to 64 bytes (every element field): both classes of every byte
-// are taken first, as bit masks over the text (bit i: byte i; bits past the
-// end are stops), so that each run is one count of trailing zeros.
 // 0x80 in each byte that is not `c`.
 constexpr std::uint64_t NotByte(std::uint64_t v, char c) noexcept {
   const std::uint64_t x = v ^ (kOnes * static_cast<unsigned char>(c));
   return (((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
 }
+
+// The classes a byte can be of, each its own bit, so that a text's bytes
+// and their classes can be compared as a whole (ElementFieldCheck).
+inline constexpr std::uint8_t kDigitClass = 1;
+inline constexpr std::uint8_t kSpaceClass = 2;
+inline constexpr std::uint8_t kSignClass = 4;
+inline constexpr std::uint8_t kMarkClass = 8;
+inline constexpr std::uint8_t kLetterClass = 16;
+
+constexpr std::uint8_t ClassCode(char c, char decimal_mark, ExponentLetters letters) noexcept {
+  const bool letter = c == 'E' || c == 'e' || (c == 'D' && letters == ExponentLetters::kEOrD);
+  return static_cast<std::uint8_t>((IsDigit(c) ? kDigitClass : 0) | (IsSpace(c) ? kSpaceClass : 0) |
+                                   (c == '+' || c == '-' ? kSignClass : 0) |
+                                   (c == decimal_mark ? kMarkClass : 0) |
+                                   (letter ? kLetterClass : 0));
+}
+
+#if defined(__SSE2__)
+// The classes of sixteen bytes, each as a byte mask: 0xFF where the byte is
+// of the class.
+struct SixteenClasses {
+  __m128i space;
+  __m128i digit;
+  __m128i minus;
+  __m128i sign;
+  __m128i mark;
+  __m128i letter;
+};
+
+KELDO_SCAN_INLINE SixteenClasses ClassifySixteen(const char* bytes, char decimal_mark,
+                                                 ExponentLetters letters) noexcept {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  const __m128i digit =
+      _mm_cmpeq_epi8(_mm_max_epu8(_mm_min_epu8(v, _mm_set1_epi8('9')), _mm_set1_epi8('0')), v);
+  const __m128i minus = is('-');
+  const __m128i letter = _mm_or_si128(is('E'), is('e'));
+  return {is(' '),
+          digit,
+          minus,
+          _mm_or_si128(is('+'), minus),
+          is(decimal_mark),
+          letters == ExponentLetters::kEOrD ? _mm_or_si128(letter, is('D')) : letter};
+}
+
+// ClassCode of each of the sixteen bytes.
+KELDO_SCAN_INLINE __m128i ClassCodes(const SixteenClasses& classes) noexcept {
+  const auto code = [](__m128i in_class, std::uint8_t bit) {
+    return _mm_and_si128(in_class, _mm_set1_epi8(static_cast<char>(bit)));
+  };
+  return _mm_or_si128(
+      _mm_or_si128(_mm_or_si128(code(classes.digit, kDigitClass), code(classes.space, kSpaceClass)),
+                   _mm_or_si128(code(classes.sign, kSignClass), code(classes.mark, kMarkClass))),
+      code(classes.letter, kLetterClass));
+}
+#endif
 
 // Texts of 8 to 63 bytes (every element field): every class of every byte
 // is taken first, as bit masks over the text (bit i: byte i), so that each
@@ -166,21 +219,17 @@ class MaskedRuns {
   // are already counted, as bits from `at` on.
   KELDO_SCAN_INLINE void AddSixteen(const char* bytes, std::size_t at, std::size_t skip,
                                     char decimal_mark, ExponentLetters letters) noexcept {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    const auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    const SixteenClasses classes = ClassifySixteen(bytes, decimal_mark, letters);
     const auto bits = [&](__m128i in_class) {
       return (static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(in_class))) >>
               skip) << at;
     };
-    const __m128i digits =
-        _mm_cmpeq_epi8(_mm_max_epu8(_mm_min_epu8(v, _mm_set1_epi8('9')), _mm_set1_epi8('0')), v);
-    const __m128i letter = _mm_or_si128(is('E'), is('e'));
-    not_space_ |= bits(is(' ')) ^ (std::uint64_t{0xFFFF} >> skip << at);
-    not_digit_ |= bits(digits) ^ (std::uint64_t{0xFFFF} >> skip << at);
-    minus_ |= bits(is('-'));
-    sign_ |= bits(_mm_or_si128(is('+'), is('-')));
-    mark_ |= bits(is(decimal_mark));
-    letter_ |= bits(letters == ExponentLetters::kEOrD ? _mm_or_si128(letter, is('D')) : letter);
+    not_space_ |= bits(classes.space) ^ (std::uint64_t{0xFFFF} >> skip << at);
+    not_digit_ |= bits(classes.digit) ^ (std::uint64_t{0xFFFF} >> skip << at);
+    minus_ |= bits(classes.minus);
+    sign_ |= bits(classes.sign);
+    mark_ |= bits(classes.mark);
+    letter_ |= bits(classes.letter);
   }
 #endif
 
