@@ -161,7 +161,7 @@ TEST(ElementFieldCheck, AnswersAsTheStatelessCheckForFieldsOfAKnownForm) {
       {"one and three exponent digits",
        {"    0.12345E+1   ", "    0.12345E+9   ", "   0.1234E+123   ", "   0.1234E-999   ",
         "   0.1234E+037   "}},
-      {"forms beyond the four remembered",
+      {"more forms than places",
        {" 0.1E+01         ", "  0.1E+01        ", "   0.1E+01       ", "    0.1E+01      ",
         "     0.1E+01     ", " 0.9E+99         ", "     0.9E+99     "}},
       {"a form that passed is not a form that fails",

@@ -104,7 +104,13 @@ KELDO_SCAN_INLINE bool JudgeWithD(std::string_view field, int max_power,
 // digits. Example: " 0.1234567890D+05" has I = 1 and exponent 5, and
 // 1 + 5 <= 38. Where that bound does not hold (a zero with a large
 // exponent, say) or the form is new, the scan and Judge decide, and a new
-// form that passes is kept in place of the oldest.
+// form that passes is kept.
+//
+// Forms are kept in eight places, each form in the one its spaces and
+// signs choose (a field's forms differ mostly there, and a file's fields
+// take their few forms at random): a field is compared with one form
+// only, so no branch waits on which form it has. Two forms that choose the
+// same place take it in turn.
 //
 // The forms are compared sixteen bytes at a time: fields of 16 to 24
 // bytes (the coefficient fields have 17) on targets with SSE2. Elsewhere
@@ -117,9 +123,7 @@ class ElementFieldCheck {
 
  private:
 #if defined(__SSE2__)
-  // Four forms: a file's fields come in one form per sign of the number
-  // and of its exponent.
-  static constexpr std::size_t kForms = 4;
+  static constexpr std::size_t kForms = 8;
   static constexpr std::uint8_t kNone = 0xFF;
 
   struct Form {
@@ -135,8 +139,18 @@ class ElementFieldCheck {
     std::uint8_t integer_digits = 0;
   };
 
+  // The place of the form whose bytes 0 to 15 have these classes: a
+  // multiplicative hash of where the spaces and the signs stand, so that
+  // a sign in place of a space moves the form.
+  static KELDO_SCAN_INLINE std::size_t PlaceOf(const real_syntax_detail::SixteenClasses& classes) noexcept {
+    const auto spaces = static_cast<std::uint32_t>(_mm_movemask_epi8(classes.space));
+    const auto signs = static_cast<std::uint32_t>(_mm_movemask_epi8(classes.sign));
+    // 2^32 / golden ratio: spreads the 17-bit sum over the top three bits.
+    return ((spaces + 3 * signs) * 0x9E3779B1u) >> 29;
+  }
+  static_assert(kForms == 8, "PlaceOf yields three bits");
+
   std::array<Form, kForms> forms_{};
-  std::size_t oldest_form_ = 0;
 #endif
 };
 
@@ -147,14 +161,15 @@ KELDO_SCAN_INLINE bool ElementFieldCheck::SurelyPassesWithD(const std::array<cha
 #if defined(__SSE2__)
   if constexpr (N >= 16 && N <= 24) {
     namespace detail = real_syntax_detail;
-    const __m128i head =
-        detail::ClassCodes(detail::ClassifySixteen(field.data(), '.', ExponentLetters::kEOrD));
+    const detail::SixteenClasses classes =
+        detail::ClassifySixteen(field.data(), '.', ExponentLetters::kEOrD);
+    const __m128i head = detail::ClassCodes(classes);
     std::uint64_t tail = 0;
     for (std::size_t i = 16; i < N; ++i) {
       tail |= std::uint64_t{detail::ClassCode(field[i], '.', ExponentLetters::kEOrD)} << 8 * (i - 16);
     }
-    for (const Form& form : forms_) {
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(head, form.head)) != 0xFFFF || tail != form.tail) continue;
+    Form& form = forms_[PlaceOf(classes)];
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(head, form.head)) == 0xFFFF && tail == form.tail) {
       int exponent = 0;
       for (std::size_t k = 0; k < form.exponent_digits; ++k) {
         exponent = exponent * 10 + (field[form.exponent_at + k] - '0');
@@ -164,7 +179,6 @@ KELDO_SCAN_INLINE bool ElementFieldCheck::SurelyPassesWithD(const std::array<cha
         letter = form.letter == kNone ? std::string_view::npos : form.letter;
         return true;
       }
-      break;
     }
 
     const RealSyntax syntax =
@@ -173,8 +187,6 @@ KELDO_SCAN_INLINE bool ElementFieldCheck::SurelyPassesWithD(const std::array<cha
     letter = sure ? syntax.exponent_letter : std::string_view::npos;
     if (sure && syntax.integer_digits.size() + syntax.fraction_digits.size() <=
                     quick_check_detail::kMaxSureDigits) {
-      Form& form = forms_[oldest_form_];
-      oldest_form_ = (oldest_form_ + 1) % kForms;
       form = Form{head, tail, kNone, kNone, 0, 0,
                   static_cast<std::uint8_t>(syntax.integer_digits.size())};
       if (syntax.exponent_letter != std::string_view::npos) {
