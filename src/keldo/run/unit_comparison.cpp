@@ -1,6 +1,7 @@
 #include "keldo/run/unit_comparison.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 #include <utility>
 
@@ -46,10 +47,16 @@ void UnitComparison::ComparePending() {
   read_back_.resize(pending_.size());
   const std::size_t got =
       AtLocation(unit_path_, [&] { return on_disk_->Read(std::span<char>(read_back_)); });
-  const auto end = pending_.begin() + static_cast<std::ptrdiff_t>(got);
-  const auto written = std::mismatch(pending_.begin(), end, read_back_.begin()).first;
-  same_bytes_ += static_cast<std::uint64_t>(written - pending_.begin());
-  differs_ = written != pending_.end();
+  // memcmp first: it compares a word or more at a time, std::mismatch a
+  // byte; the byte where they part is looked for only once they do.
+  if (got == pending_.size() && std::memcmp(pending_.data(), read_back_.data(), got) == 0) {
+    same_bytes_ += got;
+  } else {
+    const auto end = pending_.begin() + static_cast<std::ptrdiff_t>(got);
+    const auto written = std::mismatch(pending_.begin(), end, read_back_.begin()).first;
+    same_bytes_ += static_cast<std::uint64_t>(written - pending_.begin());
+    differs_ = true;
+  }
   pending_.clear();
 }
 
