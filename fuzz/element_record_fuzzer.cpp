@@ -58,7 +58,8 @@ void CheckQuickVerdicts(const std::string& record) {
   for (std::size_t pass = 0; pass < 2; ++pass) {
     for (std::size_t j = 0; j < kCoefficients; ++j) {
       keldo::CoefficientText field{};
-      record.copy(field.data(), field.size(), kFirstCoefficientOffset + j * keldo::kCoefficientWidth);
+      const std::size_t offset = kFirstCoefficientOffset + j * keldo::kCoefficientWidth;
+      record.copy(field.data(), field.size(), offset);
       std::size_t letter = 0;
       std::size_t remembered_letter = 0;
       const bool sure = keldo::SurelyPassesWithD(keldo::TextOf(field), 38, letter);

@@ -136,7 +136,8 @@ std::pair<bool, std::size_t> Stateless(const std::array<char, N>& field) {
 }
 
 template <std::size_t N>
-std::pair<bool, std::size_t> Remembering(ElementFieldCheck& check, const std::array<char, N>& field) {
+std::pair<bool, std::size_t> Remembering(ElementFieldCheck& check,
+                                         const std::array<char, N>& field) {
   std::size_t letter = 0;
   const bool sure = check.SurelyPassesWithD(field, 38, letter);
   return {sure, letter};

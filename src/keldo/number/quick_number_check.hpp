@@ -128,8 +128,8 @@ class ElementFieldCheck {
 
   struct Form {
     // The classes of bytes 0 to 15, and of the bytes after them (byte
-    // 16 + i in bits 8i to 8i + 7). No byte has all five classes, so the
-    // classes of an unused form match no field.
+    // 16 + i in bits 8i to 8i + 7). A byte is of one class at most, so no
+    // byte's code is 0xFF and an unused form matches no field.
     __m128i head = _mm_set1_epi8(-1);
     std::uint64_t tail = 0;
     std::uint8_t letter = kNone;
@@ -142,10 +142,11 @@ class ElementFieldCheck {
   // The place of the form whose bytes 0 to 15 have these classes: a
   // multiplicative hash of where the spaces and the signs stand, so that
   // a sign in place of a space moves the form.
-  static KELDO_SCAN_INLINE std::size_t PlaceOf(const real_syntax_detail::SixteenClasses& classes) noexcept {
+  static KELDO_SCAN_INLINE std::size_t PlaceOf(
+      const real_syntax_detail::SixteenClasses& classes) noexcept {
     const auto spaces = static_cast<std::uint32_t>(_mm_movemask_epi8(classes.space));
     const auto signs = static_cast<std::uint32_t>(_mm_movemask_epi8(classes.sign));
-    // 2^32 / golden ratio: spreads the 17-bit sum over the top three bits.
+    // 2^32 / golden ratio: spreads the sum over the top three bits.
     return ((spaces + 3 * signs) * 0x9E3779B1u) >> 29;
   }
   static_assert(kForms == 8, "PlaceOf yields three bits");
@@ -166,7 +167,8 @@ KELDO_SCAN_INLINE bool ElementFieldCheck::SurelyPassesWithD(const std::array<cha
     const __m128i head = detail::ClassCodes(classes);
     std::uint64_t tail = 0;
     for (std::size_t i = 16; i < N; ++i) {
-      tail |= std::uint64_t{detail::ClassCode(field[i], '.', ExponentLetters::kEOrD)} << 8 * (i - 16);
+      const std::uint8_t code = detail::ClassCode(field[i], '.', ExponentLetters::kEOrD);
+      tail |= std::uint64_t{code} << 8 * (i - 16);
     }
     Form& form = forms_[PlaceOf(classes)];
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(head, form.head)) == 0xFFFF && tail == form.tail) {
@@ -190,9 +192,12 @@ KELDO_SCAN_INLINE bool ElementFieldCheck::SurelyPassesWithD(const std::array<cha
       form = Form{head, tail, kNone, kNone, 0, 0,
                   static_cast<std::uint8_t>(syntax.integer_digits.size())};
       if (syntax.exponent_letter != std::string_view::npos) {
+        // Judge vouches only for an exponent with digits: bytes follow.
         std::size_t at = syntax.exponent_letter + 1;
         form.letter = static_cast<std::uint8_t>(syntax.exponent_letter);
-        if (field[at] == '+' || field[at] == '-') form.exponent_sign = static_cast<std::uint8_t>(at++);
+        if (field[at] == '+' || field[at] == '-') {
+          form.exponent_sign = static_cast<std::uint8_t>(at++);
+        }
         form.exponent_at = static_cast<std::uint8_t>(at);
         form.exponent_digits = static_cast<std::uint8_t>(syntax.exponent_digits);
       }
