@@ -1,5 +1,6 @@
-// BufferedInputFile and WriteBuffer: buffering for files over one transfer
-// call each file supplies (the Win32 file layer's files use them).
+// BufferedInputFile, WriteBuffer and BufferedOutputFile: buffering for
+// files over one transfer call each file supplies (both file layers' files
+// use them).
 //
 // - BufferedInputFile reads blocks of 64 KiB, so a caller reading record by
 //   record makes one system call per block, not per record. Position() is
@@ -78,6 +79,28 @@ class WriteBuffer {
   WriteAll write_all_;
   std::unique_ptr<char[]> block_;
   std::size_t filled_ = 0;
+};
+
+// An OutputFile or ScratchFile (`File`) whose writes go through a
+// WriteBuffer to the one transfer call the file supplies.
+template <typename File>
+class BufferedOutputFile : public File {
+ public:
+  void Write(std::string_view bytes) final { buffer_.Write(bytes); }
+  void WriteFilled(std::size_t size, const OutputFile::Filler& filler) final {
+    buffer_.WriteFilled(size, filler);
+  }
+
+ protected:
+  BufferedOutputFile() : buffer_([this](std::string_view bytes) { WriteBlock(bytes); }) {}
+
+  // Writes all of `bytes` at the file's end; throws EInOutError.
+  virtual void WriteBlock(std::string_view bytes) = 0;
+  // Hands everything written so far to WriteBlock.
+  void Flush() { buffer_.Flush(); }
+
+ private:
+  WriteBuffer buffer_;
 };
 
 }  // namespace keldo

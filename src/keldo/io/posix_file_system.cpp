@@ -141,24 +141,16 @@ class PosixInputFile final : public BufferedInputFile {
   UniqueFd fd_;
 };
 
-class PosixOutputFile final : public OutputFile {
+class PosixOutputFile final : public BufferedOutputFile<OutputFile> {
  public:
-  PosixOutputFile(UniqueFd fd, std::string path)
-      : fd_(std::move(fd)),
-        path_(std::move(path)),
-        buffer_([this](std::string_view bytes) { WriteAll(fd_.Get(), bytes); }) {}
+  PosixOutputFile(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
 
   const std::string& Path() const override { return path_; }
-
-  void Write(std::string_view bytes) override { buffer_.Write(bytes); }
-  void WriteFilled(std::size_t size, const Filler& filler) override {
-    buffer_.WriteFilled(size, filler);
-  }
 
   void Close() override {
     if (fd_.Get() < 0) return;
     try {
-      buffer_.Flush();
+      Flush();
     } catch (...) {
       fd_.Reset();
       throw;
@@ -171,36 +163,31 @@ class PosixOutputFile final : public OutputFile {
   }
 
  private:
+  void WriteBlock(std::string_view bytes) override { WriteAll(fd_.Get(), bytes); }
+
   UniqueFd fd_;
   std::string path_;
-  WriteBuffer buffer_;
 };
 
 // A scratch file: an O_TMPFILE file (no name at all) where the file system
 // offers them, else a file whose name is removed at once.
-class PosixScratchFile final : public ScratchFile {
+class PosixScratchFile final : public BufferedOutputFile<ScratchFile> {
  public:
-  explicit PosixScratchFile(UniqueFd fd)
-      : fd_(std::move(fd)),
-        buffer_([this](std::string_view bytes) { WriteAll(fd_.Get(), bytes); }) {}
+  explicit PosixScratchFile(UniqueFd fd) : fd_(std::move(fd)) {}
 
   const std::string& Path() const override { return path_; }
-  void Write(std::string_view bytes) override { buffer_.Write(bytes); }
-  void WriteFilled(std::size_t size, const Filler& filler) override {
-    buffer_.WriteFilled(size, filler);
-  }
   // The descriptor stays open: the bytes are read back until the file goes.
-  void Close() override { buffer_.Flush(); }
+  void Close() override { Flush(); }
 
   std::uint64_t Size() override {
-    buffer_.Flush();
+    Flush();
     struct stat status {};
     if (::fstat(fd_.Get(), &status) != 0) ThrowForErrno(errno);
     return static_cast<std::uint64_t>(status.st_size);
   }
 
   std::size_t ReadAt(std::uint64_t offset, std::span<char> buffer) override {
-    buffer_.Flush();
+    Flush();
     const ssize_t got = RetryInterrupted([&] {
       return ::pread(fd_.Get(), buffer.data(), buffer.size(), static_cast<off_t>(offset));
     });
@@ -209,9 +196,10 @@ class PosixScratchFile final : public ScratchFile {
   }
 
  private:
+  void WriteBlock(std::string_view bytes) override { WriteAll(fd_.Get(), bytes); }
+
   UniqueFd fd_;
   std::string path_;  // always empty: the file has no name
-  WriteBuffer buffer_;
 };
 
 // flock() locks belong to an open directory, so a second lock of the same

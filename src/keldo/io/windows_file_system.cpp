@@ -169,23 +169,16 @@ class WindowsInputFile final : public BufferedInputFile {
   Handle handle_;
 };
 
-class WindowsOutputFile final : public OutputFile {
+class WindowsOutputFile final : public BufferedOutputFile<OutputFile> {
  public:
-  WindowsOutputFile(HANDLE handle, std::string path)
-      : handle_(handle),
-        path_(std::move(path)),
-        buffer_([this](std::string_view bytes) { WriteAllTo(handle_.Get(), bytes); }) {}
+  WindowsOutputFile(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
 
   const std::string& Path() const override { return path_; }
-  void Write(std::string_view bytes) override { buffer_.Write(bytes); }
-  void WriteFilled(std::size_t size, const Filler& filler) override {
-    buffer_.WriteFilled(size, filler);
-  }
 
   void Close() override {
     if (!handle_.IsOpen()) return;
     try {
-      buffer_.Flush();
+      Flush();
     } catch (...) {
       handle_.Release();
       throw;
@@ -194,35 +187,30 @@ class WindowsOutputFile final : public OutputFile {
   }
 
  private:
+  void WriteBlock(std::string_view bytes) override { WriteAllTo(handle_.Get(), bytes); }
+
   Handle handle_;
   std::string path_;
-  WriteBuffer buffer_;
 };
 
 // Deleted by the system when its handle closes, however the process ends.
-class WindowsScratchFile final : public ScratchFile {
+class WindowsScratchFile final : public BufferedOutputFile<ScratchFile> {
  public:
-  explicit WindowsScratchFile(HANDLE handle)
-      : handle_(handle),
-        buffer_([this](std::string_view bytes) { WriteAllTo(handle_.Get(), bytes); }) {}
+  explicit WindowsScratchFile(HANDLE handle) : handle_(handle) {}
 
   const std::string& Path() const override { return path_; }
-  void Write(std::string_view bytes) override { buffer_.Write(bytes); }
-  void WriteFilled(std::size_t size, const Filler& filler) override {
-    buffer_.WriteFilled(size, filler);
-  }
   // The handle stays open: the bytes are read back until the file goes.
-  void Close() override { buffer_.Flush(); }
+  void Close() override { Flush(); }
 
   std::uint64_t Size() override {
-    buffer_.Flush();
+    Flush();
     LARGE_INTEGER size{};
     if (::GetFileSizeEx(handle_.Get(), &size) == 0) ThrowLastError();
     return static_cast<std::uint64_t>(size.QuadPart);
   }
 
   std::size_t ReadAt(std::uint64_t offset, std::span<char> buffer) override {
-    buffer_.Flush();
+    Flush();
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFU);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
@@ -236,9 +224,10 @@ class WindowsScratchFile final : public ScratchFile {
   }
 
  private:
+  void WriteBlock(std::string_view bytes) override { WriteAllTo(handle_.Get(), bytes); }
+
   Handle handle_;
   const std::string path_;  // empty: the file has no name of the caller's
-  WriteBuffer buffer_;
 };
 
 // Runs are kept apart by a named mutex per directory, named for the
