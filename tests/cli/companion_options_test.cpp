@@ -26,15 +26,8 @@ using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 
-// The command line that runs tavrune-convert with `arguments`.
-std::vector<std::string> Command(const std::vector<std::string>& arguments) {
-  std::vector<std::string> command = testing::TargetProgram(KELDO_CONVERT_BINARY);
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  return command;
-}
-
 ProcessResult Convert(const std::vector<std::string>& arguments) {
-  return testing::RunProcess(Command(arguments));
+  return testing::RunProcess(testing::TargetProgram(KELDO_CONVERT_BINARY, arguments));
 }
 
 struct FileStamp {
@@ -86,7 +79,8 @@ TEST_F(CompanionOptions, OutputDirectoryTakesTheUnitsAndTheDataFolderIsOnlyRead)
   }
   fs::permissions(Data(), fs::perms(0555));
   const ProcessResult result = testing::RunProcess(testing::AsOrdinaryUser(
-      Command({"--quiet", "-C", Data().string(), "-o", Out().string()})));
+      testing::TargetProgram(KELDO_CONVERT_BINARY,
+                             {"--quiet", "-C", Data().string(), "-o", Out().string()})));
   fs::permissions(Data(), fs::perms(0755));
 
   EXPECT_EQ(result.exit_code, 0) << result.err;

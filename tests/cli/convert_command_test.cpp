@@ -19,6 +19,7 @@
 #include "keldo/run/precision_model.hpp"
 #include "sample_data_set.hpp"
 #include "support/coefficient_fixtures.hpp"
+#include "support/earlier_units.hpp"
 #include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
 
@@ -35,19 +36,13 @@ using namespace std::string_literals;  // "\0" inside texts
 
 constexpr std::size_t kRecord = 370;
 constexpr int kRecordsPerFile = 2;
-const std::string kOldIxsat = "unit ixsat; { from an earlier run }\r\n";
-const std::string kOldElsat = "unit elsat; { from an earlier run }\r\n";
-
-// The command line that runs tavrune-convert with `arguments`.
-std::vector<std::string> Command(const std::vector<std::string>& arguments) {
-  std::vector<std::string> command = testing::TargetProgram(KELDO_CONVERT_BINARY);
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  return command;
-}
+using testing::kOldElsat;
+using testing::kOldIxsat;
 
 ProcessResult Convert(const std::vector<std::string>& arguments,
                       const fs::path& working_directory = {}) {
-  return testing::RunProcess(Command(arguments), working_directory);
+  return testing::RunProcess(testing::TargetProgram(KELDO_CONVERT_BINARY, arguments),
+                             working_directory);
 }
 
 
@@ -118,7 +113,8 @@ TEST_P(BadInputTest, FailsWithItsMessageAndKeepsTheEarlierUnits) {
   row.damage(dir_ / "lowprec");
   const std::set<std::string> before = Listing(dir_.Path());
 
-  std::vector<std::string> argv = Command({"--quiet", "-C", Root()});
+  std::vector<std::string> argv =
+      testing::TargetProgram(KELDO_CONVERT_BINARY, {"--quiet", "-C", Root()});
   if (row.needs_unprivileged && ::geteuid() == 0) {
     // Permission bits do not stop root: the row runs as nobody.
     fs::permissions(dir_.Path(), fs::perms(0755));
@@ -433,7 +429,8 @@ TEST_F(ConvertCommand, QuietPrintsNothing) {
 // Status texts are progress only: a reader of standard error that goes away
 // must not stop the conversion half-way, leaving its temporaries behind.
 TEST_F(ConvertCommand, ConvertsOnWhenStandardErrorIsNoLongerRead) {
-  const int exit_code = testing::RunWithAbandonedStderr(Command({"-C", Root()}));
+  const int exit_code = testing::RunWithAbandonedStderr(
+      testing::TargetProgram(KELDO_CONVERT_BINARY, {"-C", Root()}));
   EXPECT_EQ(exit_code, 0);
   EXPECT_NE(ReadBytes(dir_ / "elsat.pas").find("// Total elements =192\r\n"), std::string::npos);
   std::set<std::string> expected = {"ixsat.pas", "elsat.pas", "lowprec/"};

@@ -24,6 +24,7 @@
 #include "keldo/io/posix_file_system.hpp"
 #include "keldo/run/conversion_run.hpp"
 #include "support/coefficient_fixtures.hpp"
+#include "support/earlier_units.hpp"
 #include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
 
@@ -40,8 +41,8 @@ using testing::WriteBytes;
 constexpr PrecisionModel kModel = PrecisionModel::High;
 constexpr int kRecordsPerFile = 3;
 using testing::kNobody;
-const std::string kOldIxsat = "unit ixsat; { from an earlier run }\r\n";
-const std::string kOldElsat = "unit elsat; { from an earlier run }\r\n";
+using testing::kOldElsat;
+using testing::kOldIxsat;
 
 bool IsRoot() { return ::geteuid() == 0; }
 

@@ -22,11 +22,13 @@
 #include "keldo/io/error_codes.hpp"
 #include "keldo/io/posix_calls.hpp"
 #include "support/coefficient_fixtures.hpp"
+#include "support/failure_code.hpp"
 #include "support/temp_dir.hpp"
 
 namespace keldo {
 namespace {
 
+using testing::FailureCode;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
@@ -63,15 +65,6 @@ TEST(ErrorCodeForErrno, MapsSystemErrorsToTheCodesUsersKnow) {
 
 class PosixFileSystemTest : public ::testing::Test {
  protected:
-  int FailureCode(const std::function<void()>& operation) {
-    try {
-      operation();
-    } catch (const EInOutError& failure) {
-      return failure.ErrorCode();
-    }
-    return 0;
-  }
-
   testing::TempDir dir_;
   PosixFileSystem files_{dir_.Path()};
 };

@@ -22,24 +22,16 @@
 #include "keldo/errors.hpp"
 #include "keldo/io/make_file_system.hpp"
 #include "support/coefficient_fixtures.hpp"
+#include "support/failure_code.hpp"
 #include "support/temp_dir.hpp"
 
 namespace keldo {
 namespace {
 
+using testing::FailureCode;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
-
-// The code `action` fails with; 0 when it does not fail.
-int FailureCode(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EInOutError& failure) {
-    return failure.ErrorCode();
-  }
-  return 0;
-}
 
 // A handle of this process on `path`, closed at the end of the scope.
 class OtherHandle {

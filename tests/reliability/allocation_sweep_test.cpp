@@ -27,6 +27,7 @@
 #include "keldo/run/conversion_run.hpp"
 #include "keldo/run/unit_pair_recovery.hpp"
 #include "support/coefficient_fixtures.hpp"
+#include "support/earlier_units.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -58,8 +59,6 @@ namespace keldo::testing {
 namespace {
 
 constexpr PrecisionModel kModel = PrecisionModel::Low;
-const std::string kOldIxsat = "unit ixsat; { an earlier unit }\r\n";
-const std::string kOldElsat = "unit elsat; { an earlier unit }\r\n";
 
 long OpenDescriptors() {
   return static_cast<long>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -32,15 +33,13 @@
 #include "keldo/io/file_system.hpp"
 #include "keldo/run/conversion_run.hpp"
 #include "keldo/run/unit_pair_recovery.hpp"
+#include "support/earlier_units.hpp"
 #include "support/fault_injecting_file_system.hpp"
 
 namespace keldo::testing {
 
 // Every file under the root, by path, with its bytes.
 using Snapshot = std::map<std::string, std::string>;
-
-inline const std::string kOldIxsat = "unit ixsat; { an earlier unit }\r\n";
-inline const std::string kOldElsat = "unit elsat; { an earlier unit }\r\n";
 
 class SweepDisk {
  public:
@@ -238,6 +237,30 @@ inline void PrintTo(const SweepCase& sweep_case, std::ostream* out) {
   *out << FaultKindName(sweep_case.kind)
        << (sweep_case.earlier_units ? " over earlier units" : " without earlier units")
        << SweepModeName(sweep_case.mode);
+}
+
+// One whole sweep of `sweep_case` over `disk`, which holds the data set:
+// the earlier units put in place (or removed), a run without a fault that
+// must write both units and whose calls are counted, then SweepCalls over
+// the calls that `select` keeps of those, reported under `name`.
+inline void RunSweep(
+    SweepDisk& disk, PrecisionModel model, const SweepCase& sweep_case, const std::string& name,
+    const std::function<std::vector<FileCall>(const std::vector<FileCall>&)>& select) {
+  disk.PutEarlierUnits(sweep_case.earlier_units);
+  const Snapshot before = disk.Take();
+
+  FaultInjectingFileSystem counting(disk.Files());
+  ASSERT_EQ(RunOnce(model, counting), std::nullopt);
+  const std::vector<FileCall> calls = counting.Calls();
+  const Snapshot after_clean_run = disk.Take();
+  ASSERT_EQ(Changed(before, after_clean_run).size(), 2U);  // both units, new
+
+  const std::vector<FileCall> swept = select(calls);
+  const SweepCounts counts = SweepCalls(disk, model, swept, sweep_case.kind,
+                                        sweep_case.earlier_units, sweep_case.mode, before,
+                                        after_clean_run);
+  ReportSweep(name + ::testing::PrintToString(sweep_case), calls.size(), swept.size(), counts);
+  EXPECT_GT(counts.failed, 0);
 }
 
 inline std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {

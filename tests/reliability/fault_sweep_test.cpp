@@ -92,22 +92,10 @@ TEST_P(FaultSweep, EveryFailingCallLeavesTheFilesAsTheyWere) {
                             SampleCoefficientFile(planet, year, year == kLastYear ? 2 : 1));
     }
   }
-  disk.PutEarlierUnits(sweep_case.earlier_units);
   disk.Memory().RefuseNewFiles(sweep_case.mode == SweepMode::InPlace);
-  const Snapshot before = disk.Take();
-
-  FaultInjectingFileSystem counting(disk.Files());
-  ASSERT_EQ(RunOnce(kModel, counting), std::nullopt);
-  const std::vector<FileCall> calls = counting.Calls();
-  const Snapshot after_clean_run = disk.Take();
-  ASSERT_EQ(Changed(before, after_clean_run).size(), 2U);  // both units, new
-
-  const std::vector<FileCall> swept = FullSweep() ? calls : RepresentativeCalls(calls);
-  const SweepCounts counts =
-      SweepCalls(disk, kModel, swept, sweep_case.kind, sweep_case.earlier_units, sweep_case.mode,
-                 before, after_clean_run);
-  ReportSweep(::testing::PrintToString(sweep_case), calls.size(), swept.size(), counts);
-  EXPECT_GT(counts.failed, 0);
+  RunSweep(disk, kModel, sweep_case, "", [](const std::vector<FileCall>& calls) {
+    return FullSweep() ? calls : RepresentativeCalls(calls);
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, FaultSweep, ::testing::ValuesIn(AllSweepCases(/*in_place=*/true)), CaseName);

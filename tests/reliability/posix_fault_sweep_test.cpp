@@ -75,22 +75,7 @@ TEST_P(DirectoryFaultSweep, EveryFailingUnitCallLeavesTheDirectoryAsItWas) {
   const SweepCase sweep_case = GetParam();
   DirectoryDisk disk;
   WriteDataSet(disk.Dir().Path(), kModel, 1);
-  disk.PutEarlierUnits(sweep_case.earlier_units);
-  const Snapshot before = disk.Take();
-
-  FaultInjectingFileSystem counting(disk.Files());
-  ASSERT_EQ(RunOnce(kModel, counting), std::nullopt);
-  const std::vector<FileCall> calls = counting.Calls();
-  const Snapshot after_clean_run = disk.Take();
-  ASSERT_EQ(Changed(before, after_clean_run).size(), 2U);  // both units, new
-
-  const std::vector<FileCall> swept = UnitPhaseCalls(calls);
-  const SweepCounts counts =
-      SweepCalls(disk, kModel, swept, sweep_case.kind, sweep_case.earlier_units, sweep_case.mode,
-                 before, after_clean_run);
-  ReportSweep("directory, " + ::testing::PrintToString(sweep_case), calls.size(), swept.size(),
-              counts);
-  EXPECT_GT(counts.failed, 0);
+  RunSweep(disk, kModel, sweep_case, "directory, ", UnitPhaseCalls);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, DirectoryFaultSweep, ::testing::ValuesIn(AllSweepCases(/*in_place=*/false)),

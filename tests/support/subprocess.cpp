@@ -110,7 +110,8 @@ struct FileActions {
 
 }  // namespace
 
-std::vector<std::string> TargetProgram(const std::string& program) {
+std::vector<std::string> TargetProgram(const std::string& program,
+                                       const std::vector<std::string>& arguments) {
   std::vector<std::string> words;
   const std::string_view emulator = KELDO_TARGET_EMULATOR;
   std::size_t start = 0;
@@ -120,6 +121,7 @@ std::vector<std::string> TargetProgram(const std::string& program) {
     start = bar + 1;
   }
   words.push_back(program);
+  words.insert(words.end(), arguments.begin(), arguments.end());
   return words;
 }
 

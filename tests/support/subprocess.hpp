@@ -20,10 +20,12 @@ struct ProcessResult {
   std::string err;
 };
 
-// The command words that start `program`, a program of this build: the
-// program alone, or in a cross build the emulator (KELDO_TARGET_EMULATOR,
-// its words separated by "|") and then the program.
-std::vector<std::string> TargetProgram(const std::string& program);
+// The command words that start `program`, a program of this build, with
+// `arguments`: the program alone, or in a cross build the emulator
+// (KELDO_TARGET_EMULATOR, its words separated by "|") and then the
+// program; then the arguments.
+std::vector<std::string> TargetProgram(const std::string& program,
+                                       const std::vector<std::string>& arguments = {});
 
 ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const std::filesystem::path& directory = {});

@@ -29,9 +29,7 @@ constexpr std::size_t kRecord = 370;
 
 // The command line that runs keldo-sample with `arguments`.
 std::vector<std::string> SampleCommand(const std::vector<std::string>& arguments) {
-  std::vector<std::string> command = keldo::testing::TargetProgram(KELDO_SAMPLE_BINARY);
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  return command;
+  return keldo::testing::TargetProgram(KELDO_SAMPLE_BINARY, arguments);
 }
 
 std::vector<std::string> HeaderWords(const std::string& record) {
