@@ -4,9 +4,12 @@
 // one, so that the cleanup meets failures too.
 //
 // After every such run: no descriptor is left open; the directory holds
-// the earlier units exactly (or, where the run could still succeed, both
-// new units), and no other name, once the next run's recovery has done its
-// part; and a run without the fault succeeds.
+// no other name, once the next run's recovery has done its part; a run
+// that failed left the earlier units exactly, and only a run that
+// succeeded has both new units; and a run without the fault succeeds.
+// Nothing that can fail the run allocates past the replacement's commit
+// point (unit_pair.hpp makes every name at claim time), so no failed
+// allocation may end in the new pair.
 //
 // This program replaces the global operator new to count and fail
 // allocations; nothing else is linked into it.
@@ -134,8 +137,11 @@ void Sweep(bool persistent) {
     const std::string elsat = ReadBytes(dir / "elsat.pas");
     const bool earlier = ixsat == kOldIxsat && elsat == kOldElsat;
     const bool both_new = ixsat == new_ixsat && elsat == new_elsat;
-    EXPECT_TRUE(outcome.empty() ? both_new : earlier || both_new)
-        << "outcome '" << outcome << "' left a pair from no single run";
+    if (outcome.empty()) {
+      EXPECT_TRUE(both_new) << "the run succeeded without the new pair";
+    } else {
+      EXPECT_TRUE(earlier) << "outcome '" << outcome << "' left other units than the earlier ones";
+    }
     if (::testing::Test::HasFailure()) break;
   }
   std::printf("[  SWEEP   ] allocations%s: %ld per run, %ld faulted runs, %ld failed, "

@@ -7,8 +7,12 @@
 //   file's end, so a partial record must never be decoded), except where
 //   succeeding is right (SuccessIsRight);
 // - a failed run left every file exactly as it was: the earlier units byte
-//   for byte, no temporary or backup file, the coefficient files untouched;
-//   a run that succeeded left exactly the expected units;
+//   for byte (or none where there were none), no temporary or backup file,
+//   the coefficient files untouched; a run that succeeded left exactly the
+//   expected units;
+// - the new pair is never in place after a run that reports a failure, and
+//   only a fault after the commit point (IsCommit) may end in the new pair
+//   at all;
 // - no file the run opened is still open, and a successful run closed
 //   every file it opened rather than dropping it;
 // - a following run without the fault succeeds and writes the expected
@@ -32,6 +36,7 @@
 #include "keldo/errors.hpp"
 #include "keldo/io/file_system.hpp"
 #include "keldo/run/conversion_run.hpp"
+#include "keldo/run/hidden_unit_names.hpp"
 #include "keldo/run/unit_pair_recovery.hpp"
 #include "support/earlier_units.hpp"
 #include "support/fault_injecting_file_system.hpp"
@@ -143,6 +148,42 @@ inline const char* SweepModeName(SweepMode mode) {
   return "";
 }
 
+// The commit point of a replacement (step e in unit_pair.hpp): the rename
+// of the first unit's ready name over the first unit. Before it no new
+// unit is in place; from it on the names on disk belong to the new pair.
+// (Writing in place has no such point: the sweep never accepts its new
+// pair from a failed run.)
+inline bool IsCommit(const FileCall& call) {
+  const std::string arrow = " -> ";
+  const std::size_t at = call.path.find(arrow);
+  if (call.operation != FileOperation::Rename || at == std::string::npos) return false;
+  const std::string to = call.path.substr(at + arrow.size());
+  const std::optional<HiddenName> from =
+      ParseHiddenUnitName(BareName(call.path.substr(0, at)), BareName(to));
+  return to == "ixsat.pas" && from && from->stage == HiddenStage::Ready;
+}
+
+// Whether a run that made `calls` passed its commit point before the call
+// numbered `fault`.
+inline bool CommittedBefore(const std::vector<FileCall>& calls, int fault) {
+  for (const FileCall& call : calls) {
+    if (call.number < fault && IsCommit(call)) return true;
+  }
+  return false;
+}
+
+// Whether `disk` holds both units as `after_clean_run` does.
+inline bool HoldsNewPair(const Snapshot& disk, const Snapshot& after_clean_run) {
+  for (const char* unit : {"ixsat.pas", "elsat.pas"}) {
+    const auto now = disk.find(unit);
+    const auto expected = after_clean_run.find(unit);
+    if (now == disk.end() || expected == after_clean_run.end() || now->second != expected->second) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Runs only the recovery of what a run left, as the next run begins with.
 inline void RecoverOnly(FileSystem& files) {
   RecoverUnitPair(files, "ixsat.pas", "elsat.pas");
@@ -153,9 +194,11 @@ inline void RecoverOnly(FileSystem& files) {
 // run without a fault. Stops at the first call that breaks a rule.
 //
 // Beyond the rules above: with faults from a call on, a failed run may
-// leave hidden names for recovery, but once recovered the disk holds the
-// earlier pair or the new one, exactly. Writing in place, a failure while
-// the second unit is copied over leaves the first one new (and says so).
+// leave hidden names for recovery, and once recovered the disk holds the
+// earlier pair exactly; only past the commit point, where undoing the
+// first placement met the faults too, recovery completes the new pair
+// instead. Writing in place, a failure while the second unit is copied
+// over leaves the first one new (and says so).
 inline SweepCounts SweepCalls(SweepDisk& disk, PrecisionModel model,
                               const std::vector<FileCall>& calls, FaultKind kind,
                               bool earlier_units, SweepMode mode, const Snapshot& before,
@@ -180,15 +223,24 @@ inline SweepCounts SweepCalls(SweepDisk& disk, PrecisionModel model,
     if (failure) {
       ++counts.failed;
       EXPECT_EQ(*failure, ExpectedMessage(kind));
+      EXPECT_FALSE(HoldsNewPair(disk.Take(), after_clean_run))
+          << "the run failed with the new pair in place";
       if (mode == SweepMode::FromCall) RecoverOnly(disk.Files());
       const Snapshot after = disk.Take();
       const std::vector<std::string> changed = Changed(before, after);
       const bool half_copied = mode == SweepMode::InPlace &&
                                call.operation == FileOperation::CopyOver &&
                                changed == std::vector<std::string>{"ixsat.pas"};
-      if (!changed.empty() && !half_copied) {
-        EXPECT_EQ(Changed(after_clean_run, after), std::vector<std::string>{})
-            << "neither the earlier pair nor the new one";
+      const bool left_to_recovery =
+          mode == SweepMode::FromCall && CommittedBefore(files.Calls(), call.number);
+      if (left_to_recovery) {
+        if (!changed.empty()) {
+          EXPECT_EQ(Changed(after_clean_run, after), std::vector<std::string>{})
+              << "neither the earlier pair nor the new one";
+        }
+      } else if (!half_copied) {
+        EXPECT_EQ(changed, std::vector<std::string>{})
+            << "a failed run changed the files before its commit point";
       }
     } else {
       ++counts.succeeded;
