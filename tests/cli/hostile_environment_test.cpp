@@ -164,6 +164,9 @@ const std::vector<HostileCase>& Cases() {
       {"StdoutAndStderrClosed", Noop, Shell("true", ">&- 2>&-"), {}, 0, "", Units::New},
       {"AllStandardDescriptorsClosed", Noop, Shell("true", "<&- >&- 2>&-"), {}, 0, "",
        Units::New},
+      // Standard input open: the summary must not reach the data directory.
+      {"OnlyStdoutClosed", Noop, Shell("true", ">&-"), {"--check", "--quiet"}, 0, "",
+       Units::Earlier},
       {"CoefficientFileIsAFifoWithAWriter",
        [](const Scene& scene) {
          const fs::path fifo = scene / "higprec/jupiter.2003";
