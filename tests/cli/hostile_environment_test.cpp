@@ -224,6 +224,15 @@ const std::vector<HostileCase>& Cases() {
        [](const Scene& scene) {
          EXPECT_EQ(ModeOf(scene / "ixsat.pas"), 0644U);  // the same files, written over
        }},
+      // Each unit written over is cut to its new length.
+      {"DirectoryTakesNoNewFilesOverLongerUnits",
+       [](const Scene& scene) {
+         WriteBytes(scene / "ixsat.pas", kOldIxsat + std::string(Reference().ixsat.size(), ' '));
+         WriteBytes(scene / "elsat.pas", kOldElsat + std::string(Reference().elsat.size(), ' '));
+         scene.GiveToNobody();
+         ASSERT_EQ(::chown(scene.Path().c_str(), 0, 0), 0);
+       },
+       Plain, {"--quiet"}, 0, "", Units::New, true},
       {"LinkOfAnotherOwnerInASharedStickyDirectory",
        [](const Scene& scene) {
          WriteBytes(scene / "target.pas", "left alone");
