@@ -127,6 +127,20 @@ TEST_F(CompanionOptions, IfChangedLeavesCurrentUnitsUntouchedAndReplacesChangedO
   EXPECT_NE(StampOf(Out() / "elsat.pas").inode, elsat.inode);
   EXPECT_NE(ReadBytes(Out() / "ixsat.pas").find("djori : 2452640.5"), std::string::npos);
 
+  // A changed element field changes elsat.pas only; both are replaced too.
+  const FileStamp ixsat_now = StampOf(Out() / "ixsat.pas");
+  const FileStamp elsat_now = StampOf(Out() / "elsat.pas");
+  std::string jupiter = ReadBytes(Data() / "lowprec/jupiter.2010");
+  jupiter.replace(370 + 29, 17, " 0.5000000000E+00");  // record 1, cmx[1]
+  WriteBytes(Data() / "lowprec/jupiter.2010", jupiter);
+  const std::string ixsat_bytes = ReadBytes(Out() / "ixsat.pas");
+  EXPECT_EQ(Convert({"--quiet", "-C", Data().string(), "-o", Out().string(), "--if-changed"})
+                .exit_code,
+            0);
+  EXPECT_EQ(ReadBytes(Out() / "ixsat.pas"), ixsat_bytes);
+  EXPECT_NE(StampOf(Out() / "ixsat.pas").inode, ixsat_now.inode);
+  EXPECT_NE(StampOf(Out() / "elsat.pas").inode, elsat_now.inode);
+
   // Without the option, current units are replaced all the same.
   const FileStamp current = StampOf(Out() / "elsat.pas");
   ASSERT_EQ(Convert({"--quiet", "-C", Data().string(), "-o", Out().string()}).exit_code, 0);
