@@ -9,11 +9,13 @@
 // status, the exact standard error, the units (the earlier ones byte for
 // byte, or both new and complete) and that no file was left behind.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -363,34 +365,53 @@ INSTANTIATE_TEST_SUITE_P(
     RowName<KillCase>);
 
 // ---------------------------------------------------------------------------
-// Two runs in one directory: the second waits for the first, says so once,
-// and the pair on disk is the second run's, both units. The first run is
-// held at its first rename by strace, after it has taken the lock.
+// Two runs in one directory: a conversion started while another run holds
+// the directory waits for it, says so once, and the pair on disk is the
+// conversion's, both units. The first run is held by strace at a call it
+// makes while it holds the lock.
 
-TEST(OverlappingRuns, TheSecondWaitsAndThePairComesFromOneRun) {
+struct OverlapCase {
+  const char* name;
+  std::vector<std::string> first;  // the first run's options, besides -C DIR
+  std::string hold;                // its strace injection
+  int first_exit_code;
+};
+
+void PrintTo(const OverlapCase& row, std::ostream* out) { *out << row.name; }
+
+// Whether another process holds the lock of `directory` now.
+bool LockedByAnother(const fs::path& directory) {
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);  // releases the lock if this process got it
+  return locked;
+}
+
+class OverlappingRuns : public ::testing::TestWithParam<OverlapCase> {};
+
+TEST_P(OverlappingRuns, TheSecondWaitsAndThePairComesFromOneRun) {
   if (!HaveProgram("strace")) GTEST_SKIP() << "strace is not installed";
+  const OverlapCase& row = GetParam();
   Scene scene;
   testing::WriteDataSet(scene.Path(), PrecisionModel::Low, 1);
   const std::string dir = scene.Path().string();
 
-  auto first = std::async(std::launch::async, [&] {
-    return testing::RunProcess(Strace("inject=renameat:delay_enter=3000000:when=1")(
-        {KELDO_CONVERT_BINARY, "--high", "--quiet", "-C", dir}));
-  });
-  // The first run holds the lock once its temporaries exist.
+  std::vector<std::string> first_run = {KELDO_CONVERT_BINARY, "-C", dir};
+  first_run.insert(first_run.end(), row.first.begin(), row.first.end());
+  auto first = std::async(std::launch::async,
+                          [&] { return testing::RunProcess(Strace(row.hold)(first_run)); });
   bool first_holds_lock = false;
   for (int attempt = 0; attempt < 2000 && !first_holds_lock; ++attempt) {
-    for (const auto& entry : fs::directory_iterator(scene.Path())) {
-      if (entry.path().filename().string().ends_with(".tmp")) first_holds_lock = true;
-    }
+    first_holds_lock = LockedByAnother(scene.Path());
     if (!first_holds_lock) ::usleep(5000);
   }
-  ASSERT_TRUE(first_holds_lock);
   const ProcessResult second =
       testing::RunProcess({KELDO_CONVERT_BINARY, "--low", "-C", dir});
   const ProcessResult first_result = first.get();
+  EXPECT_TRUE(first_holds_lock) << "the first run was never seen holding the directory";
 
-  EXPECT_EQ(first_result.exit_code, 0) << first_result.err;
+  EXPECT_EQ(first_result.exit_code, row.first_exit_code) << first_result.err;
   EXPECT_EQ(second.exit_code, 0) << second.err;
   EXPECT_TRUE(second.err.starts_with(Failure("waiting for another conversion in " + dir)))
       << second.err;
@@ -399,6 +420,18 @@ TEST(OverlappingRuns, TheSecondWaitsAndThePairComesFromOneRun) {
             std::string::npos);
   EXPECT_NE(ReadBytes(scene / "elsat.pas").find("elem : array[1..6456]"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, OverlappingRuns,
+    ::testing::Values(
+        // Held at its first rename, with its temporaries written.
+        OverlapCase{"Conversion", {"--high", "--quiet"},
+                    "inject=renameat:delay_enter=3000000:when=1", 0},
+        // Held at a coefficient file's open, half-way through its
+        // comparison (the earlier units differ from what the data gives).
+        OverlapCase{"Verify", {"--verify", "--high", "--quiet"},
+                    "inject=openat:delay_enter=3000000:when=60", 1}),
+    RowName<OverlapCase>);
 
 // ---------------------------------------------------------------------------
 // A unit that is a symbolic link stays one; the file it names is replaced.
