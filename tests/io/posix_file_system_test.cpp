@@ -188,18 +188,42 @@ TEST_F(PosixFileSystemTest, ExclusiveFilesWriteWholeAndInOrder) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "elsewhere"));
 }
 
+// The set-id bits of a file of another owner reach the file made by this
+// process today; they are to be masked there, to 0754 in the row below.
+constexpr mode_t kSetIdBitsOfAnotherOwner = 06754;
+
 TEST_F(PosixFileSystemTest, ExclusiveFilesTakeThePermissionBitsOfTheFileTheyReplace) {
   WriteBytes(dir_ / "unit", "x");
+  const uid_t self = ::geteuid();
+  const gid_t own = ::getegid();
+  constexpr unsigned kOther = 65534;  // nobody, nogroup: needs root to arrange
   struct ModeCase {
     mode_t earlier;
+    mode_t expected;
+    uid_t owner;  // of the earlier file
+    gid_t group;  // of the earlier file, and so of the new one
   };
-  for (const ModeCase c : {ModeCase{0640}, ModeCase{0600}, ModeCase{0664}, ModeCase{0604}}) {
+  const ModeCase cases[] = {
+      {0640, 0640, self, own},
+      {0600, 0600, self, own},
+      {0664, 0664, self, own},
+      {0604, 0604, self, own},
+      {0640, 0640, self, kOther},
+      {07754, 07754, self, kOther},
+      {06754, kSetIdBitsOfAnotherOwner, kOther, kOther},
+  };
+  int row = 0;
+  for (const ModeCase& c : cases) {
+    ++row;
+    if ((c.owner != self || c.group != own) && self != 0) continue;  // another owner or group
+    ASSERT_EQ(::chown((dir_ / "unit").c_str(), c.owner, c.group), 0);
     ASSERT_EQ(::chmod((dir_ / "unit").c_str(), c.earlier), 0);
-    const std::string name = ".unit." + std::to_string(c.earlier);
+    const std::string name = ".unit." + std::to_string(row);
     files_.CreateExclusive(name, "unit")->Close();
     struct stat status {};
     ASSERT_EQ(::stat((dir_ / name).c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, c.earlier) << std::oct << c.earlier;
+    EXPECT_EQ(status.st_mode & 07777, c.expected) << "row " << row;
+    EXPECT_EQ(status.st_gid, c.group) << "row " << row;
   }
 }
 
