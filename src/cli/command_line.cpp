@@ -6,12 +6,30 @@ namespace {
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
+// The milliseconds of "--wait SECONDS": whole seconds, at most a day.
+std::uint32_t WaitValue(const std::string& seconds) {
+  constexpr std::uint32_t kMaxSeconds = 24 * 60 * 60;
+  std::uint32_t value = 0;
+  for (const char c : seconds) {
+    if (c < '0' || c > '9' || value > kMaxSeconds) {
+      throw UsageError("--wait needs whole seconds from 0 to 86400, not " + Quoted(seconds));
+    }
+    value = value * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  if (value > kMaxSeconds) {
+    throw UsageError("--wait needs whole seconds from 0 to 86400, not " + Quoted(seconds));
+  }
+  return value * 1000;
+}
+
 }  // namespace
 
 std::string_view UsageText() {
-  return "Usage: tavrune-convert [--low | --high] [-C DIR] [-o OUT] [--if-changed] [--quiet]\n"
+  return "Usage: tavrune-convert [--low | --high] [-C DIR] [-o OUT] [--if-changed]\n"
+         "                       [--wait SECONDS] [--quiet]\n"
          "       tavrune-convert --check [--low | --high] [-C DIR] [--quiet]\n"
-         "       tavrune-convert --verify [--low | --high] [-C DIR] [-o OUT] [--quiet]\n"
+         "       tavrune-convert --verify [--low | --high] [-C DIR] [-o OUT]\n"
+         "                       [--wait SECONDS] [--quiet]\n"
          "Converts the coefficient files of DIR/lowprec (or DIR/higprec) into the\n"
          "Pascal units ixsat.pas and elsat.pas in DIR, as the KELDO Converter window\n"
          "does. Status texts go to standard error, one a line.\n"
@@ -28,6 +46,8 @@ std::string_view UsageText() {
          "                    problem, write nothing\n"
          "  --verify          compare the units there with what the data set gives,\n"
          "                    write nothing\n"
+         "  --wait SECONDS    wait at most SECONDS (default 30, 0: not at all) for\n"
+         "                    another conversion that holds the units' directory\n"
          "  --quiet           print no status texts\n"
          "  --help            show this text and exit\n"
          "  --version         show the version and exit\n"
@@ -96,6 +116,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
     } else if (argument == "--check" || argument == "--verify") {
       choose_action(argument == "--check" ? CommandLine::Action::Check
                                           : CommandLine::Action::Verify);
+    } else if (argument == "--wait" || argument.starts_with("--wait=")) {
+      command.wait_ms = WaitValue(directory_value(argument, "--wait", i));
     } else if (argument.starts_with("-C")) {
       command.directory = directory_value(argument, "-C", i);
     } else if (argument == "--output-dir" || argument.starts_with("--output-dir=")) {
@@ -114,6 +136,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
     if (command.if_changed) throw UsageError("--check writes no units: --if-changed has no use");
     if (!command.output_directory.empty()) {
       throw UsageError("--check writes no units: -o has no use");
+    }
+    if (command.wait_ms != kDefaultLockWaitMs) {
+      throw UsageError("--check waits for no other conversion: --wait has no use");
     }
   }
   if (command.action == CommandLine::Action::Verify && command.if_changed) {

@@ -1,7 +1,8 @@
 // The command line of tavrune-convert:
-//   tavrune-convert [--low | --high] [-C DIR] [-o OUT] [--if-changed] [--quiet]
+//   tavrune-convert [--low | --high] [-C DIR] [-o OUT] [--if-changed]
+//                   [--wait SECONDS] [--quiet]
 //   tavrune-convert --check [--low | --high] [-C DIR] [--quiet]
-//   tavrune-convert --verify [--low | --high] [-C DIR] [-o OUT] [--quiet]
+//   tavrune-convert --verify [--low | --high] [-C DIR] [-o OUT] [--wait SECONDS] [--quiet]
 //   tavrune-convert --help | --version
 //
 // Arguments are read in order; --help or --version ends the reading at
@@ -9,11 +10,13 @@
 // follows "tavrune-convert: " on standard error.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "keldo/run/conversion_run.hpp"
 #include "keldo/run/precision_model.hpp"
 
 namespace keldo::cli {
@@ -27,6 +30,8 @@ struct CommandLine {
   std::string output_directory;  // where the units go; empty: `directory`
   bool if_changed = false;       // leave units that would not change untouched
   bool quiet = false;            // no status texts
+  // The longest wait for another conversion holding the units' directory.
+  std::uint32_t wait_ms = kDefaultLockWaitMs;
 
   const std::string& UnitDirectory() const {
     return output_directory.empty() ? directory : output_directory;

@@ -53,9 +53,19 @@ keldo::StatusOperations StatusFor(const keldo::cli::CommandLine& command) {
   if (!command.quiet) {
     // One write per line, so that lines never interleave with other output.
     status.set_status_text = [](const std::string& text) { std::cerr << (text + '\n'); };
-    status.waiting_for_other_run = [&command] {
-      std::cerr << (std::string(kProgram) + ": waiting for another conversion in " +
-                    command.UnitDirectory() + '\n');
+    // The directory waited for, as the user would name it: relative to the
+    // units' directory, or absolute where a unit's link leads there.
+    status.waiting_for_other_run = [&command](const std::string& directory, long holder) {
+      std::string where = command.UnitDirectory();
+      if (!directory.empty() && directory.front() == '/') {
+        where = directory;
+      } else if (!directory.empty()) {
+        where += '/' + directory;
+      }
+      while (where.size() > 1 && where.back() == '/') where.pop_back();
+      std::string line = std::string(kProgram) + ": waiting for another conversion in " + where;
+      if (holder != 0) line += " (process " + std::to_string(holder) + ")";
+      std::cerr << (line + '\n');
     };
   }
   // A terminal needs no forced repaint: each line is out once it is written.
@@ -74,12 +84,12 @@ int Convert(const keldo::cli::CommandLine& command) {
   const auto inputs = OpenDirectory(command.directory);
   if (command.output_directory.empty()) {
     keldo::ConversionRun(command.model, status, *inputs, *inputs,
-                         {.only_if_changed = command.if_changed});
+                         {.only_if_changed = command.if_changed, .lock_wait_ms = command.wait_ms});
     return 0;
   }
   const auto outputs = OpenDirectory(command.output_directory);
   keldo::ConversionRun(command.model, status, *inputs, *outputs,
-                       {.only_if_changed = command.if_changed});
+                       {.only_if_changed = command.if_changed, .lock_wait_ms = command.wait_ms});
   return 0;
 }
 
@@ -107,7 +117,8 @@ int Verify(const keldo::cli::CommandLine& command) {
   const auto outputs =
       command.output_directory.empty() ? nullptr : OpenDirectory(command.output_directory);
   const keldo::UnitsVerdict verdict =
-      keldo::VerifyUnits(command.model, status, *inputs, outputs ? *outputs : *inputs);
+      keldo::VerifyUnits(command.model, status, *inputs, outputs ? *outputs : *inputs,
+                         command.wait_ms);
   switch (verdict.kind) {
     case keldo::UnitsVerdict::Kind::Same:
       if (status.set_status_text) status.set_status_text("Units verified");

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "gui/forms/application.hpp"
 #include "gui/forms/display_text.hpp"
+#include "keldo/errors.hpp"
 #include "keldo/run/conversion_run.hpp"
 
 namespace keldo {
@@ -30,11 +32,37 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
   } run_ends{run_in_progress_};
 
   const PrecisionModel model = SelectedPrecisionModel();
+  const auto show = [this](const std::string& text) {
+    lblProgress->setText(forms::DisplayText(text));
+  };
+  // While another conversion holds the directory, the window says so and
+  // keeps handling its events, so it can be moved, repainted and closed; a
+  // close gives the wait up, and the window closes once the run has left.
   const StatusOperations status{
-      [this](const std::string& text) { lblProgress->setText(forms::DisplayText(text)); },
-      [this] { repaint(); },
-      {}};
-  ConversionRun(model, status);
+      show, [this] { repaint(); },
+      [this, show](const std::string&, long) {
+        show(kWaitingText);
+        repaint();
+      },
+      [this] {
+        forms::TApplication::ProcessMessages();
+        return !close_requested_;
+      }};
+  try {
+    ConversionRun(model, status);
+  } catch (const ELockNotGranted&) {
+    if (!close_requested_) throw;
+  }
+  if (close_requested_) {
+    run_in_progress_ = false;
+    close();
+  }
+}
+
+bool TForm1::CloseQuery() {
+  if (!run_in_progress_) return true;
+  close_requested_ = true;
+  return false;
 }
 
 }  // namespace keldo

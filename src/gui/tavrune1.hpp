@@ -7,7 +7,8 @@
 // Button1Click runs one conversion of the current directory, synchronously
 // on the window's thread: the run sets lblProgress and repaints the whole
 // window after each file's status text; a failure leaves the handler for the
-// application's failure display.
+// application's failure display. Only while the run waits for another
+// conversion does the window handle its events (and show that it waits).
 #pragma once
 
 #include <QObject>
@@ -28,8 +29,18 @@ class TForm1 : public forms::TForm, public Ui::TForm1 {
   // selected, Low otherwise.
   PrecisionModel SelectedPrecisionModel() const;
 
+  // The status text while the run waits for another conversion.
+  static constexpr const char* kWaitingText = "Waiting for another conversion...";
+
+ protected:
+  // Refused while a run is in progress: the close is noted, a wait for
+  // another conversion is given up, and the window closes once the run
+  // has left.
+  bool CloseQuery() override;
+
  private:
   bool run_in_progress_ = false;
+  bool close_requested_ = false;
 };
 
 // The main window, for the whole life of the program.

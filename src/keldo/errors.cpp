@@ -45,4 +45,13 @@ std::string EInOutError::MessageFor(int error_code) {
   return "I/O error " + std::to_string(error_code);
 }
 
+std::string LockHeldTooLongMessage(long holder, std::uint32_t waited_ms) {
+  std::string message = "Another conversion";
+  if (holder != 0) message += " (process " + std::to_string(holder) + ")";
+  const std::uint32_t tenths = (waited_ms + 50) / 100;
+  message += " held the lock for " + std::to_string(tenths / 10);
+  if (tenths % 10 != 0) message += "." + std::to_string(tenths % 10);
+  return message + " s";
+}
+
 }  // namespace keldo

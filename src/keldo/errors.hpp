@@ -7,6 +7,7 @@
 // text never includes it.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -65,8 +66,9 @@ decltype(auto) AtLocation(const Location& location, Operation operation) {
 // The message of the floating-point overflow failure.
 inline constexpr const char* kFloatingPointOverflow = "Floating point overflow";
 
-// An input/output failure with its error code. Codes 1 to 5, 32 and 112 are
-// Windows error numbers; 100 to 106 are the input/output layer's own.
+// An input/output failure with its error code. Codes 1 to 5, 32, 112 and
+// 1117 are Windows error numbers; 100 to 106 are the input/output layer's
+// own.
 class EInOutError : public Exception {
  public:
   explicit EInOutError(int error_code);
@@ -99,6 +101,23 @@ inline constexpr int kInvalidNumericInput = 106;
 // Windows' "disk full": what a run reports when the disk or the quota is
 // full. Shown as "I/O error 112".
 inline constexpr int kDiskFull = 112;
+// Windows' device I/O error: a read or write the device failed, and any
+// system error whose own number has a message of its own. Shown as "I/O
+// error 1117".
+inline constexpr int kDeviceIoError = 1117;
 }  // namespace io_error
+
+// A directory lock that another process held for longer than the run
+// would wait, or a wait given up by the caller.
+class ELockNotGranted : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// "Another conversion (process 123) held the lock for 30 s"; the process
+// is named where `holder` is known (not 0).
+std::string LockHeldTooLongMessage(long holder, std::uint32_t waited_ms);
+// The message of a wait given up by the caller.
+inline constexpr const char* kLockWaitGivenUp = "Gave up waiting for another conversion";
 
 }  // namespace keldo

@@ -481,7 +481,7 @@ std::string UsageError(const std::string& text) {
 }
 
 const std::string kUsageLine =
-    "Usage: tavrune-convert [--low | --high] [-C DIR] [-o OUT] [--if-changed] [--quiet]\n";
+    "Usage: tavrune-convert [--low | --high] [-C DIR] [-o OUT] [--if-changed]\n";
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, ArgumentTest,

@@ -413,7 +413,9 @@ TEST_P(OverlappingRuns, TheSecondWaitsAndThePairComesFromOneRun) {
 
   EXPECT_EQ(first_result.exit_code, row.first_exit_code) << first_result.err;
   EXPECT_EQ(second.exit_code, 0) << second.err;
-  EXPECT_TRUE(second.err.starts_with(Failure("waiting for another conversion in " + dir)))
+  // The directory waited for, and the process that holds it.
+  EXPECT_TRUE(second.err.starts_with("tavrune-convert: waiting for another conversion in " + dir +
+                                     " (process "))
       << second.err;
   // The pair is the Low run's, both of it.
   EXPECT_NE(ReadBytes(scene / "ixsat.pas").find("ixelem : array[1..4,1..24]"),

@@ -367,12 +367,19 @@ TEST_F(PosixFileSystemTest, ADirectoryLockWaitsForItsHolder) {
 
   std::promise<void> waiting;
   std::thread second([&] {
-    auto lock = other.LockDirectory("", [&] { waiting.set_value(); });
+    auto lock = other.LockDirectory(
+        "", LockWait{.on_wait = [&](const std::string&, long) { waiting.set_value(); },
+                     .keep_waiting = {}});
   });
   waiting.get_future().wait();  // the second holder says it waits ...
   held.reset();                 // ... and gets the lock once it is free
   second.join();
-  EXPECT_NE(other.LockDirectory("", [] { ADD_FAILURE() << "waited for a free lock"; }), nullptr);
+  EXPECT_NE(other.LockDirectory("", LockWait{.on_wait =
+                                                 [](const std::string&, long) {
+                                                   ADD_FAILURE() << "waited for a free lock";
+                                                 },
+                                                 .keep_waiting = {}}),
+            nullptr);
 }
 
 TEST(PosixFileSystem, MissingRootIsAnInvalidFilename) {

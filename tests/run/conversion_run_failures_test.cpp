@@ -223,7 +223,7 @@ TEST_F(RunFailureTest, InjectedFileFailuresKeepTheEarlierUnits) {
       {"directory lock refused", FileOperation::Lock, "", 1, FaultKind::ReadError,
        "I/O error 1117", "ixsat.pas"},
       {"directory unreadable for recovery", FileOperation::List, "", 1, FaultKind::AccessDenied,
-       "File access denied", ""},
+       "File access denied", "ixsat.pas"},
       {"ixsat.pas marked read-only while the run lasts", FileOperation::Check, "ixsat.pas", 2,
        FaultKind::AccessDenied, "File access denied", "ixsat.pas"},
       {"elsat.pas marked read-only while the run lasts", FileOperation::Check, "elsat.pas", 2,

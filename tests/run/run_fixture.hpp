@@ -26,6 +26,7 @@ class RunTest : public ::testing::Test {
   StatusOperations Status() {
     return {[this](const std::string& text) { statuses_.push_back(text); },
             [this] { ++repaints_; },
+            {},
             {}};
   }
 

@@ -5,7 +5,8 @@
 // Open (OpenForReading), Resolve (ResolveUnit), Check (CheckReplaceable),
 // Lock (LockDirectory), List (ListDirectory), Create (CreateExclusive),
 // Rename, Backup (MakeBackup), Remove, Sync (SyncDirectory), Scratch
-// (CreateScratch), Reserve (ReserveSpace), CopyOver; on an input file Read,
+// (CreateScratch), Reserve (ReserveSpace), CopyOver, Stat (StatName); on an
+// input file Read,
 // Size, Position, Close; on an output or scratch file Write (WriteFilled
 // counts as a Write), Close (a scratch file's Size and ReadAt are not
 // counted). Calls() lists them with the path concerned.
@@ -14,7 +15,8 @@
 // n and every later one fail, so that the cleanup after the first failure
 // meets failures too:
 // - MissingFile, AccessDenied, DiskFull, ReadError: the call is not made
-//   and throws EInOutError 2, 5, 112 or 1117 instead;
+//   and throws EInOutError 2, 5, 112 or 1117 instead (a Create refused
+//   with 5 throws ENewNameRefused, as a directory refusing the name does);
 // - FailingClose: a Close is made first (so it still releases the file)
 //   and then throws EInOutError 1117; on any other call it does nothing;
 // - ShortRead: a Read delivers only half the bytes asked for (rounded
@@ -45,7 +47,7 @@ namespace keldo::testing {
 
 enum class FileOperation {
   Open, Read, Size, Position, Close, Create, Write, Rename, Backup, Remove, Check,
-  Resolve, Lock, List, Sync, Scratch, Reserve, CopyOver
+  Resolve, Lock, List, Sync, Scratch, Reserve, CopyOver, Stat
 };
 
 enum class FaultKind { MissingFile, AccessDenied, DiskFull, ReadError, ShortRead, FailingClose };
@@ -58,7 +60,7 @@ inline const char* FileOperationName(FileOperation operation) {
   static constexpr const char* kNames[] = {"Open",   "Read",    "Size",   "Position", "Close",
                                            "Create", "Write",   "Rename", "Backup",   "Remove",
                                            "Check",  "Resolve", "Lock",   "List",     "Sync",
-                                           "Scratch", "Reserve", "CopyOver"};
+                                           "Scratch", "Reserve", "CopyOver", "Stat"};
   return kNames[static_cast<std::size_t>(operation)];
 }
 
@@ -127,14 +129,19 @@ class FaultInjectingFileSystem final : public FileSystem {
                    [&](const Fault&) { return inner_.ResolveUnit(path); });
   }
 
-  void CheckReplaceable(const std::string& path) override {
-    Forward(FileOperation::Check, path, [&](const Fault&) { inner_.CheckReplaceable(path); });
+  Replaceability CheckReplaceable(const std::string& path) override {
+    return Forward(FileOperation::Check, path,
+                   [&](const Fault&) { return inner_.CheckReplaceable(path); });
   }
 
   std::unique_ptr<DirectoryLock> LockDirectory(const std::string& directory,
-                                               const std::function<void()>& on_wait) override {
+                                               const LockWait& wait) override {
     return Forward(FileOperation::Lock, directory,
-                   [&](const Fault&) { return inner_.LockDirectory(directory, on_wait); });
+                   [&](const Fault&) { return inner_.LockDirectory(directory, wait); });
+  }
+
+  NameStatus StatName(const std::string& path) override {
+    return Forward(FileOperation::Stat, path, [&](const Fault&) { return inner_.StatName(path); });
   }
 
   std::vector<std::string> ListDirectory(const std::string& directory) override {
@@ -207,6 +214,10 @@ class FaultInjectingFileSystem final : public FileSystem {
         if (operation == FileOperation::Close) fault.after_code = FaultErrorCode(kind_);
         return fault;
       default:
+        // A refused creation is the directory refusing the name.
+        if (operation == FileOperation::Create && kind_ == FaultKind::AccessDenied) {
+          throw ENewNameRefused(FaultErrorCode(kind_));
+        }
         throw EInOutError(FaultErrorCode(kind_));
     }
   }

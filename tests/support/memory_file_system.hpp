@@ -16,7 +16,8 @@
 //   nothing when both names are one file; MakeBackup adds a second name of
 //   the same file, as a hard link does;
 // - there are no symbolic links (ResolveUnit gives the path itself), locks
-//   are granted at once, and SyncDirectory has nothing to do.
+//   are granted at once, and SyncDirectory has nothing to do; a file is
+//   this user's unless put by PutForeignFile.
 #pragma once
 
 #include <algorithm>
@@ -84,9 +85,42 @@ class MemoryFileSystem final : public FileSystem {
   std::string ResolveUnit(const std::string& path) override { return path; }
 
   std::unique_ptr<DirectoryLock> LockDirectory(const std::string& directory,
-                                               const std::function<void()>&) override {
+                                               const LockWait&) override {
     RequireDirectory(directory + "x");
     return std::make_unique<DirectoryLock>();
+  }
+
+  // Every file is regular and owned by this user but those marked by
+  // PutForeignFile; the inode of a file is its node, of a directory its path.
+  NameStatus StatName(const std::string& path) override {
+    NameStatus name;
+    std::string bare = path;
+    if (!bare.empty() && bare.back() == '/') bare.pop_back();
+    if (directories_.count(bare) != 0) {
+      name.exists = true;
+      name.owned = true;
+      name.links = 1;
+      name.device = 1;
+      name.inode = std::hash<std::string>{}(bare) | 1;
+      return name;
+    }
+    const auto it = files_.find(path);
+    if (it == files_.end()) return name;
+    name.exists = true;
+    name.regular = true;
+    name.owned = !it->second->foreign;
+    name.links = static_cast<std::uint64_t>(
+        std::count_if(files_.begin(), files_.end(),
+                      [&](const auto& entry) { return entry.second == it->second; }));
+    name.device = 1;
+    name.inode = reinterpret_cast<std::uintptr_t>(it->second.get());
+    return name;
+  }
+
+  // Puts the file `path` as another user's: StatName says it is not owned.
+  void PutForeignFile(const std::string& path, std::string bytes) {
+    PutFile(path, std::move(bytes));
+    files_[path]->foreign = true;
   }
 
   std::vector<std::string> ListDirectory(const std::string& directory) override {
@@ -112,7 +146,7 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> CreateExclusive(const std::string& path,
                                               const std::string&) override {
     RequireDirectory(path);
-    if (refuse_new_files_) throw EInOutError(io_error::kAccessDenied);
+    if (refuse_new_files_) throw ENewNameRefused(io_error::kAccessDenied);
     if (files_.count(path) != 0 || directories_.count(path) != 0) {
       throw EInOutError(kFileExists);
     }
@@ -153,19 +187,21 @@ class MemoryFileSystem final : public FileSystem {
     files_.erase(path);
   }
 
-  void CheckReplaceable(const std::string& path) override {
+  Replaceability CheckReplaceable(const std::string& path) override {
     RequireDirectory(path);
     if (directories_.count(path) != 0) throw EInOutError(io_error::kAccessDenied);
     const auto it = files_.find(path);
     if (it != files_.end() && it->second->read_only) {
       throw EInOutError(io_error::kAccessDenied);
     }
+    return Replaceability::ByRename;
   }
 
  private:
   struct Node {
     std::string bytes;
     bool read_only = false;
+    bool foreign = false;  // another user's
   };
 
   class Input final : public InputFile {

@@ -74,6 +74,8 @@ int TApplication::Run() {
   return QApplication::exec();
 }
 
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
 std::string FailureMessage(std::exception_ptr failure) {
   try {
     std::rethrow_exception(failure);

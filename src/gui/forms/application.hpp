@@ -70,6 +70,10 @@ class TApplication {
   // window that was active before it (else the main form) is activated
   // again, since without a window manager nothing else would.
   void HandleException(std::exception_ptr failure) noexcept;
+
+  // Handles the events waiting now (input, repaints, close requests) and
+  // returns: for a handler that waits and must keep the windows alive.
+  static void ProcessMessages();
   void ShowException(const std::string& message);
 
  private:

@@ -94,6 +94,12 @@ void TForm::BindEvents(std::initializer_list<EventBinding> handlers) {
 }
 
 bool TForm::event(QEvent* event) {
+  // A close the form refuses for now stays open; the form closes itself
+  // later when it is ready.
+  if (event->type() == QEvent::Close && !CloseQuery()) {
+    event->ignore();
+    return true;
+  }
   const bool handled = QWidget::event(event);
   if (event->type() == QEvent::Show || event->type() == QEvent::Move) FitOuterSize();
   return handled;

@@ -16,6 +16,8 @@
 //   one of `handlers`; a name without a handler is a fault of the program
 //   and throws std::logic_error.
 //
+// A derived form may refuse a close for now by overriding CloseQuery.
+//
 // The controls keep their stored positions and sizes whatever the window's
 // size: when the client area is smaller than the controls need, the window
 // shows scroll bars. Form and controls show the button-face colour.
@@ -50,6 +52,10 @@ class TForm : public QWidget {
 
  protected:
   void AdoptDesign(std::initializer_list<EventBinding> handlers);
+
+  // Asked when the window is to be closed (by the user or the window
+  // system); false keeps it open. Every close is allowed by default.
+  virtual bool CloseQuery() { return true; }
 
   bool event(QEvent* event) override;
 

@@ -1,6 +1,7 @@
 #include "keldo/io/error_codes.hpp"
 
 #include <cerrno>
+#include <new>
 
 namespace keldo {
 
@@ -47,6 +48,9 @@ int ErrorCodeForErrno(int errno_value, bool parent_missing) noexcept {
 }
 
 void ThrowForErrno(int errno_value, bool parent_missing) {
+  // The system is out of memory for the call: the run's own failure of that
+  // kind, not an I/O error.
+  if (errno_value == ENOMEM) throw std::bad_alloc();
   throw EInOutError(ErrorCodeForErrno(errno_value, parent_missing));
 }
 

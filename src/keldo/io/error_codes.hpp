@@ -6,14 +6,14 @@
 
 namespace keldo {
 
-// Windows' device I/O error, the code of a failing read or write.
-inline constexpr int kDeviceIoError = 1117;
+using io_error::kDeviceIoError;
 
 // The EInOutError code for `errno_value`. `parent_missing` tells whether
 // the directory of the path was found missing, which turns ENOENT into
 // "Invalid filename".
 int ErrorCodeForErrno(int errno_value, bool parent_missing = false) noexcept;
 
+// ENOMEM throws std::bad_alloc instead.
 [[noreturn]] void ThrowForErrno(int errno_value, bool parent_missing = false);
 
 }  // namespace keldo

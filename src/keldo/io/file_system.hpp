@@ -22,7 +22,18 @@
 #include <string_view>
 #include <vector>
 
+#include "keldo/errors.hpp"
+
 namespace keldo {
+
+// The failure of CreateExclusive when the directory refuses the new name
+// itself (permissions, a read-only medium): the one failure after which a
+// pair may be written in place instead. Any failure once the name is made
+// (its group or mode refused) is a plain EInOutError.
+class ENewNameRefused : public EInOutError {
+ public:
+  using EInOutError::EInOutError;
+};
 
 // An existing regular file opened for reading only, positioned at byte 0.
 class InputFile {
@@ -82,6 +93,38 @@ class DirectoryLock {
   virtual ~DirectoryLock() = default;
 };
 
+// How LockDirectory waits for a lock another process holds. A conversion
+// takes well under a second, so a lock held for long is stuck or hostile:
+// the wait is bounded and can be given up.
+struct LockWait {
+  // Called once, before waiting, with the directory waited for (as given to
+  // LockDirectory) and the process id of the holder, 0 where the system
+  // does not tell it.
+  std::function<void(const std::string& directory, long holder)> on_wait;
+  // Called about ten times a second while waiting (a window handles its
+  // events here); returning false gives the wait up at once.
+  std::function<bool()> keep_waiting;
+  // The longest wait, in milliseconds; 0 does not wait at all.
+  std::uint32_t limit_ms = 30000;
+};
+
+// What a name is, looked at without following a symbolic link.
+struct NameStatus {
+  bool exists = false;
+  bool regular = false;     // a regular file; a symbolic link is not one
+  bool owned = false;       // owned by this process's (effective) user
+  std::uint64_t links = 0;  // how many names the file has
+  // With `inode`, which file it is; both 0 where the system does not tell.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+
+// How a unit that may be replaced can be: renamed over, or, where the
+// directory lets this user write the unit but not replace its name (a
+// sticky directory, the unit and the directory owned by others), only
+// written over in place.
+enum class Replaceability { ByRename, InPlaceOnly };
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -95,20 +138,28 @@ class FileSystem {
   // `path` is a symbolic link, the file the link names (followed through
   // further links; a dangling link gives the file it would create). A link
   // is followed only where the kernel's protected_symlinks rule would let
-  // an open follow it; elsewhere it fails with 5.
+  // an open follow it; elsewhere it fails with 5. A unit that is, or ends
+  // at, a device, FIFO or socket fails with 5 too: it is no file to replace.
   virtual std::string ResolveUnit(const std::string& path) = 0;
 
   // Throws "File access denied" when the file `path` may not be replaced:
   // it is a directory, a file marked read-only (owner-write bit clear; this
   // binds root too), or a file this process may not open for writing. A
-  // missing `path` is fine as long as its directory exists.
-  virtual void CheckReplaceable(const std::string& path) = 0;
+  // missing `path` is fine as long as its directory exists. Otherwise says
+  // whether the file can be renamed over or only written in place.
+  virtual Replaceability CheckReplaceable(const std::string& path) = 0;
 
   // Locks `directory` ("" for the root) against other runs that lock it,
-  // waiting for them; `on_wait` is called once before waiting. Where the
-  // file system has no locks, the lock is granted at once.
-  virtual std::unique_ptr<DirectoryLock> LockDirectory(
-      const std::string& directory, const std::function<void()>& on_wait) = 0;
+  // waiting for them as `wait` says. A wait that reaches its limit fails
+  // with kLockNotGranted (errors.hpp); one given up by keep_waiting with
+  // kLockWaitCancelled. Where the file system has no locks, the lock is
+  // granted at once.
+  virtual std::unique_ptr<DirectoryLock> LockDirectory(const std::string& directory,
+                                                       const LockWait& wait) = 0;
+
+  // What the name `path` is now (a missing one: exists false), never
+  // following a symbolic link at its end.
+  virtual NameStatus StatName(const std::string& path) = 0;
 
   // The names in `directory` ("" for the root), without "." and "..".
   virtual std::vector<std::string> ListDirectory(const std::string& directory) = 0;
@@ -116,7 +167,10 @@ class FileSystem {
   // Creates the new file `path` exclusively (never an existing name, never
   // through a symbolic link), with the permission bits of the file `like`
   // and, where this process may set it, its group; when `like` does not
-  // exist, with the usual bits of a new file.
+  // exist, with the usual bits of a new file. The set-user-ID and
+  // set-group-ID bits are kept only where the new file has the owner (and
+  // group) of `like`. A directory that refuses the name throws
+  // ENewNameRefused.
   virtual std::unique_ptr<OutputFile> CreateExclusive(const std::string& path,
                                                       const std::string& like) = 0;
 

@@ -4,11 +4,16 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -20,7 +25,8 @@
 
 namespace keldo {
 
-PosixCalls::PosixCalls() : read(::read), write(::write), linkat(::linkat) {}
+PosixCalls::PosixCalls()
+    : read(::read), write(::write), linkat(::linkat), fallocate(::fallocate), fchmod(::fchmod) {}
 
 PosixCalls& ActivePosixCalls() noexcept {
   static PosixCalls calls;
@@ -239,6 +245,43 @@ bool LocksUnsupported(int error) {
   return error == ENOLCK || error == EOPNOTSUPP || error == EINVAL || error == ENOSYS;
 }
 
+// Takes the lock of the open directory `fd` if no one holds it; true when
+// it is held now (or the file system has no locks at all).
+bool TryLock(int fd) {
+  if (RetryInterrupted([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) == 0) return true;
+  if (errno == EWOULDBLOCK) return false;
+  if (LocksUnsupported(errno)) return true;
+  ThrowForErrno(errno);
+}
+
+// How long a waiting lock sleeps between attempts: a tenth of a second.
+constexpr long kLockPollNanoseconds = 100L * 1000 * 1000;
+
+// The process holding the flock() lock of the file `locked`, from
+// /proc/locks ("1: FLOCK  ADVISORY  WRITE 4711 08:01:1234 0 EOF"); 0 when
+// the system does not tell.
+long LockHolder(const struct stat& locked) {
+  std::FILE* locks = std::fopen("/proc/locks", "re");
+  if (locks == nullptr) return 0;
+  char line[256];
+  long holder = 0;
+  while (holder == 0 && std::fgets(line, sizeof line, locks) != nullptr) {
+    char kind[16];
+    long pid = 0;
+    unsigned major_number = 0;
+    unsigned minor_number = 0;
+    unsigned long long inode = 0;
+    if (std::sscanf(line, "%*d: %15s %*s %*s %ld %x:%x:%llu", kind, &pid, &major_number,
+                    &minor_number, &inode) == 5 &&
+        std::string_view(kind) == "FLOCK" && major_number == major(locked.st_dev) &&
+        minor_number == minor(locked.st_dev) && inode == locked.st_ino) {
+      holder = pid;
+    }
+  }
+  std::fclose(locks);
+  return holder;
+}
+
 }  // namespace
 
 PosixFileSystem::PosixFileSystem(const std::filesystem::path& root)
@@ -279,7 +322,16 @@ std::unique_ptr<InputFile> PosixFileSystem::OpenForReading(const std::string& pa
   UniqueFd fd(RetryInterrupted([&] {
     return ::openat(root_fd_, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   }));
-  if (fd.Get() < 0) Fail(errno, path);
+  if (fd.Get() < 0) {
+    const int error = errno;
+    // A socket does not open at all (ENXIO): it is no file to read either.
+    struct stat status {};
+    if (error == ENXIO && ::fstatat(root_fd_, path.c_str(), &status, 0) == 0 &&
+        S_ISSOCK(status.st_mode)) {
+      throw EInOutError(io_error::kNotRegularFile);
+    }
+    Fail(error, path);
+  }
   struct stat status {};
   if (::fstat(fd.Get(), &status) != 0) ThrowForErrno(errno);
   // A directory is no file to read. A FIFO, socket or device has no size
@@ -300,7 +352,14 @@ std::string PosixFileSystem::ResolveUnit(const std::string& path) {
       if (errno == ENOENT) return current;  // a new file, or a dangling link's target
       Fail(errno, current);
     }
-    if (!S_ISLNK(status.st_mode)) return current;
+    if (!S_ISLNK(status.st_mode)) {
+      // A device, FIFO or socket is no unit: replacing it would put a
+      // regular file in place of the node (a directory is refused later).
+      if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+        throw EInOutError(io_error::kAccessDenied);
+      }
+      return current;
+    }
 
     const std::string directory = SplitDirectory(current).first;
     struct stat directory_status {};
@@ -328,23 +387,56 @@ std::string PosixFileSystem::ResolveUnit(const std::string& path) {
   ThrowForErrno(ELOOP);
 }
 
-void PosixFileSystem::CheckReplaceable(const std::string& path) {
+Replaceability PosixFileSystem::CheckReplaceable(const std::string& path) {
   struct stat status {};
   if (::fstatat(root_fd_, path.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno == ENOENT && !ParentMissing(path)) return;
+    if (errno == ENOENT && !ParentMissing(path)) return Replaceability::ByRename;
     Fail(errno, path);
   }
   // A clear owner-write bit is the read-only mark, which binds root too.
-  if (S_ISDIR(status.st_mode) || (S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) == 0)) {
+  // Only a regular file (or a link, replaced as a name) is a unit.
+  if (!(S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) ||
+      (S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) == 0)) {
     throw EInOutError(io_error::kAccessDenied);
   }
   // Ownership, mode, ACLs, a read-only mount: whatever would refuse this
   // process an open for writing refuses the replacement too.
   if (::faccessat(root_fd_, path.c_str(), W_OK, AT_EACCESS) != 0) Fail(errno, path);
+  // The sticky rule: in a sticky directory only the owner of a name, of the
+  // directory, or root may rename over it or remove it. A unit this user
+  // may write but not replace is written in place.
+  struct stat directory_status {};
+  if (::fstatat(root_fd_, DirectoryPath(SplitDirectory(path).first).c_str(), &directory_status,
+                0) != 0) {
+    Fail(errno, path);
+  }
+  const uid_t user = ::geteuid();
+  if ((directory_status.st_mode & S_ISVTX) != 0 && user != 0 && status.st_uid != user &&
+      directory_status.st_uid != user) {
+    return Replaceability::InPlaceOnly;
+  }
+  return Replaceability::ByRename;
 }
 
-std::unique_ptr<DirectoryLock> PosixFileSystem::LockDirectory(
-    const std::string& directory, const std::function<void()>& on_wait) {
+NameStatus PosixFileSystem::StatName(const std::string& path) {
+  struct stat status {};
+  NameStatus name;
+  const char* at = path.empty() ? "." : path.c_str();
+  if (::fstatat(root_fd_, at, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return name;
+    Fail(errno, path);
+  }
+  name.exists = true;
+  name.regular = S_ISREG(status.st_mode);
+  name.owned = status.st_uid == ::geteuid();
+  name.links = static_cast<std::uint64_t>(status.st_nlink);
+  name.device = static_cast<std::uint64_t>(status.st_dev);
+  name.inode = static_cast<std::uint64_t>(status.st_ino);
+  return name;
+}
+
+std::unique_ptr<DirectoryLock> PosixFileSystem::LockDirectory(const std::string& directory,
+                                                              const LockWait& wait) {
   UniqueFd fd(RetryInterrupted([&] {
     return ::openat(root_fd_, DirectoryPath(directory).c_str(),
                     O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -357,15 +449,21 @@ std::unique_ptr<DirectoryLock> PosixFileSystem::LockDirectory(
     return std::make_unique<PosixDirectoryLock>(UniqueFd(), held_locks_, identity);
   }
   held_locks_.reserve(held_locks_.size() + 1);
-  if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) {
-      if (on_wait) on_wait();
-      if (RetryInterrupted([&] { return ::flock(fd.Get(), LOCK_EX); }) != 0 &&
-          !LocksUnsupported(errno)) {
-        ThrowForErrno(errno);
+  if (!TryLock(fd.Get())) {
+    const long holder = LockHolder(status);
+    if (wait.limit_ms == 0) throw ELockNotGranted(LockHeldTooLongMessage(holder, 0));
+    if (wait.on_wait) wait.on_wait(directory, holder);
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - start);
+      if (waited.count() >= wait.limit_ms) {
+        throw ELockNotGranted(LockHeldTooLongMessage(holder, wait.limit_ms));
       }
-    } else if (!LocksUnsupported(errno)) {
-      ThrowForErrno(errno);
+      if (wait.keep_waiting && !wait.keep_waiting()) throw ELockNotGranted(kLockWaitGivenUp);
+      const struct timespec pause {0, kLockPollNanoseconds};
+      ::nanosleep(&pause, nullptr);
+      if (TryLock(fd.Get())) break;
     }
   }
   return std::make_unique<PosixDirectoryLock>(std::move(fd), held_locks_, identity);
@@ -401,22 +499,43 @@ std::unique_ptr<OutputFile> PosixFileSystem::CreateExclusive(const std::string& 
   const bool like_exists =
       ::fstatat(root_fd_, like.c_str(), &like_status, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISREG(like_status.st_mode);
-  UniqueFd fd(RetryInterrupted([&] {
-    return ::openat(root_fd_, path.c_str(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-  }));
-  if (fd.Get() < 0) Fail(errno, path);
+  UniqueFd fd;
+  {
+    // A signal that arrives between the creation and the registration
+    // would leave the name: it waits until the name is registered.
+    const InterruptionsDeferred deferred;
+    fd = UniqueFd(RetryInterrupted([&] {
+      return ::openat(root_fd_, path.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    }));
+    if (fd.Get() >= 0) Register(path);
+  }
+  if (fd.Get() < 0) {
+    const int error = errno;
+    if (ErrorCodeForErrno(error) == io_error::kAccessDenied) throw ENewNameRefused(io_error::kAccessDenied);
+    Fail(error, path);
+  }
   CreatedName created(root_fd_, path);
-  Register(path);
   if (like_exists) {
     // The group first: changing it may clear the set-group-ID bit, which
     // the mode then puts back where the earlier file had it.
-    if (like_status.st_gid != ::getegid() &&
-        ::fchown(fd.Get(), static_cast<uid_t>(-1), like_status.st_gid) != 0 &&
-        errno != EPERM) {
+    bool same_group = like_status.st_gid == ::getegid();
+    if (!same_group) {
+      same_group = ::fchown(fd.Get(), static_cast<uid_t>(-1), like_status.st_gid) == 0;
+      if (!same_group && errno != EPERM) ThrowForErrno(errno);
+    }
+    // The set-user-ID and set-group-ID bits make a program run as its owner
+    // and group: never on a file of another owner or group than the
+    // earlier one's.
+    mode_t mode = like_status.st_mode & 07777;
+    if (like_status.st_uid != ::geteuid()) mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    if (!same_group) mode &= ~static_cast<mode_t>(S_ISGID);
+    // A file system without permission bits (ENOSYS, EOPNOTSUPP) has no
+    // mode to keep; any other refusal fails the run as it is.
+    if (ActivePosixCalls().fchmod(fd.Get(), mode) != 0 && errno != ENOSYS &&
+        errno != EOPNOTSUPP) {
       ThrowForErrno(errno);
     }
-    if (::fchmod(fd.Get(), like_status.st_mode & 07777) != 0) ThrowForErrno(errno);
   }
   auto file = std::make_unique<PosixOutputFile>(std::move(fd), path);
   created.Keep();
@@ -473,7 +592,12 @@ std::unique_ptr<ScratchFile> PosixFileSystem::CreateScratch() {
     fd = UniqueFd(::mkostemp(name.data(), O_CLOEXEC));
     if (fd.Get() >= 0) ::unlink(name.c_str());
   }
-  if (fd.Get() < 0) ThrowForErrno(errno);
+  if (fd.Get() < 0) {
+    // The directory is not the unit's: the failure names it.
+    const int error = errno;
+    AtLocation(variable != nullptr && *variable == '/' ? directory + " (TMPDIR)" : directory,
+               [&] { ThrowForErrno(error, error == ENOENT); });
+  }
   return std::make_unique<PosixScratchFile>(std::move(fd));
 }
 
@@ -483,10 +607,18 @@ void PosixFileSystem::ReserveSpace(const std::string& path, std::uint64_t size) 
   }));
   if (fd.Get() < 0) Fail(errno, path);
   if (size == 0) return;
-  const int error = ::posix_fallocate(fd.Get(), 0, static_cast<off_t>(size));
-  // A file system that cannot reserve (EOPNOTSUPP, or EINVAL for this kind
-  // of file) leaves a full disk to show itself while the bytes are copied.
-  if (error != 0 && error != EOPNOTSUPP && error != EINVAL) ThrowForErrno(error);
+  // FALLOC_FL_KEEP_SIZE: the blocks are allocated but the file keeps its
+  // length and bytes, so a reservation that fails for the other unit
+  // leaves this one as it was. A file system that cannot reserve
+  // (EOPNOTSUPP, or EINVAL for this kind of file) leaves a full disk to
+  // show itself while the bytes are copied.
+  if (RetryInterrupted([&] {
+        return ActivePosixCalls().fallocate(fd.Get(), FALLOC_FL_KEEP_SIZE, 0,
+                                            static_cast<off_t>(size));
+      }) != 0 &&
+      errno != EOPNOTSUPP && errno != EINVAL && errno != ENOSYS) {
+    ThrowForErrno(errno);
+  }
 }
 
 void PosixFileSystem::CopyOver(ScratchFile& scratch, const std::string& path) {

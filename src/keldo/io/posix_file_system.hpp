@@ -16,7 +16,10 @@
 // Scratch files live in $TMPDIR (when it is an absolute path) or /tmp.
 //
 // Directory locks are flock() locks on the directory itself: they leave no
-// file behind and go with the process, however it ends.
+// file behind and go with the process, however it ends. Anyone who may
+// read the directory can take one (a lock only those who may replace the
+// units could hold would need a lock file), which is why a wait is
+// bounded; the holder is named from /proc/locks.
 #pragma once
 
 #include <sys/types.h>
@@ -41,9 +44,10 @@ class PosixFileSystem final : public FileSystem {
 
   std::unique_ptr<InputFile> OpenForReading(const std::string& path) override;
   std::string ResolveUnit(const std::string& path) override;
-  void CheckReplaceable(const std::string& path) override;
+  Replaceability CheckReplaceable(const std::string& path) override;
   std::unique_ptr<DirectoryLock> LockDirectory(const std::string& directory,
-                                               const std::function<void()>& on_wait) override;
+                                               const LockWait& wait) override;
+  NameStatus StatName(const std::string& path) override;
   std::vector<std::string> ListDirectory(const std::string& directory) override;
   std::unique_ptr<OutputFile> CreateExclusive(const std::string& path,
                                               const std::string& like) override;

@@ -322,13 +322,13 @@ std::string WindowsFileSystem::ResolveUnit(const std::string& path) {
   ThrowError(ERROR_FILENAME_EXCED_RANGE);
 }
 
-void WindowsFileSystem::CheckReplaceable(const std::string& path) {
+Replaceability WindowsFileSystem::CheckReplaceable(const std::string& path) {
   const std::wstring native = NativePath(path);
   // The attributes of the name itself: a symbolic link is not followed.
   const DWORD attributes = ::GetFileAttributesW(native.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     // A missing file is fine; a missing directory is ERROR_PATH_NOT_FOUND.
-    if (::GetLastError() == ERROR_FILE_NOT_FOUND) return;
+    if (::GetLastError() == ERROR_FILE_NOT_FOUND) return Replaceability::ByRename;
     ThrowLastError();
   }
   if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
@@ -337,10 +337,40 @@ void WindowsFileSystem::CheckReplaceable(const std::string& path) {
   // Access rights, or another program holding the file without sharing:
   // whatever refuses an open for writing refuses the replacement too.
   Handle probe = OpenExistingForWriting(native);
+  return Replaceability::ByRename;
 }
 
-std::unique_ptr<DirectoryLock> WindowsFileSystem::LockDirectory(
-    const std::string& directory, const std::function<void()>& on_wait) {
+NameStatus WindowsFileSystem::StatName(const std::string& path) {
+  NameStatus name;
+  const std::wstring native =
+      path.empty() ? WithLongPathPrefix(root_ + L"\\") : NativePath(path);
+  // FILE_FLAG_OPEN_REPARSE_POINT: the name itself, not what a link names.
+  Handle handle(::CreateFileW(native.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!handle.IsOpen()) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return name;
+    ThrowError(error);
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(handle.Get(), &information)) ThrowLastError();
+  name.exists = true;
+  name.regular = (information.dwFileAttributes &
+                  (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+  // Files carry no owner that this layer compares: every one counts as
+  // this user's, as the directory's access rights decide who may write.
+  name.owned = true;
+  name.links = information.nNumberOfLinks;
+  name.device = information.dwVolumeSerialNumber;
+  name.inode = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
+               information.nFileIndexLow;
+  return name;
+}
+
+std::unique_ptr<DirectoryLock> WindowsFileSystem::LockDirectory(const std::string& directory,
+                                                                const LockWait& wait) {
   const std::wstring path =
       directory.empty() ? WithLongPathPrefix(root_ + L"\\") : NativePath(directory);
   const HANDLE handle = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
@@ -363,8 +393,23 @@ std::unique_ptr<DirectoryLock> WindowsFileSystem::LockDirectory(
   if (mutex == nullptr) ThrowLastError();
   DWORD waited = ::WaitForSingleObject(mutex, 0);
   if (waited == WAIT_TIMEOUT) {
-    if (on_wait) on_wait();
-    waited = ::WaitForSingleObject(mutex, INFINITE);
+    // A tenth of a second at a time, so the caller can give up and the
+    // limit holds; the mutex does not tell its holder.
+    const auto give_up = [&](std::string message) {
+      ::CloseHandle(mutex);
+      throw ELockNotGranted(std::move(message));
+    };
+    if (wait.limit_ms == 0) give_up(LockHeldTooLongMessage(0, 0));
+    if (wait.on_wait) wait.on_wait(directory, 0);
+    const ULONGLONG start = ::GetTickCount64();
+    for (;;) {
+      if (wait.keep_waiting && !wait.keep_waiting()) give_up(kLockWaitGivenUp);
+      waited = ::WaitForSingleObject(mutex, 100);
+      if (waited != WAIT_TIMEOUT) break;
+      if (::GetTickCount64() - start >= wait.limit_ms) {
+        give_up(LockHeldTooLongMessage(0, wait.limit_ms));
+      }
+    }
   }
   if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
     const DWORD error = ::GetLastError();
@@ -408,7 +453,11 @@ std::unique_ptr<OutputFile> WindowsFileSystem::CreateExclusive(const std::string
   // mode 0: no one else opens the file while it is written.
   const HANDLE handle = ::CreateFileW(NativePath(path).c_str(), GENERIC_WRITE, 0, nullptr,
                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) ThrowLastError();
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_ACCESS_DENIED) throw ENewNameRefused(io_error::kAccessDenied);
+    ThrowError(error);
+  }
   return std::make_unique<WindowsOutputFile>(handle, path);
 }
 

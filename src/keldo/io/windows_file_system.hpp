@@ -20,8 +20,12 @@
 //   unchanged: 2, 3, 4, 5, 32 and 112 are Windows' own numbers. A missing
 //   root is code 3.
 //
-// Not yet as on POSIX: LockDirectory grants every lock at once (no lock
-// between runs), SyncDirectory relies on the write-through renames, a
+// - LockDirectory holds a named mutex per directory, named for the
+//   directory's volume serial number and file index, so every path to one
+//   directory meets the same lock; a wait for it is bounded as LockWait
+//   says, and the holder is not known (0).
+//
+// Not yet as on POSIX: SyncDirectory relies on the write-through renames, a
 // created file takes the directory's inherited permissions rather than
 // those of `like`, and ResolveUnit follows a symbolic link only to an
 // existing file.
@@ -43,9 +47,10 @@ class WindowsFileSystem final : public FileSystem {
 
   std::unique_ptr<InputFile> OpenForReading(const std::string& path) override;
   std::string ResolveUnit(const std::string& path) override;
-  void CheckReplaceable(const std::string& path) override;
+  Replaceability CheckReplaceable(const std::string& path) override;
   std::unique_ptr<DirectoryLock> LockDirectory(const std::string& directory,
-                                               const std::function<void()>& on_wait) override;
+                                               const LockWait& wait) override;
+  NameStatus StatName(const std::string& path) override;
   std::vector<std::string> ListDirectory(const std::string& directory) override;
   std::unique_ptr<OutputFile> CreateExclusive(const std::string& path,
                                               const std::string& like) override;

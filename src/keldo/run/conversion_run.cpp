@@ -4,6 +4,7 @@
 #include <string>
 
 #include "keldo/coefficients/coefficient_file.hpp"
+#include "keldo/io/file_system.hpp"
 #include "keldo/io/make_file_system.hpp"
 #include "keldo/number/integer_text.hpp"
 #include "keldo/run/planet_table.hpp"
@@ -14,6 +15,11 @@
 namespace keldo {
 
 namespace {
+
+// How the run waits for another one, from what the caller offers.
+LockWait WaitFor(const StatusOperations& status, std::uint32_t limit_ms) {
+  return LockWait{status.waiting_for_other_run, status.keep_waiting, limit_ms};
+}
 
 void ShowStatus(const StatusOperations& status, const std::string& text, bool repaint) {
   if (status.set_status_text) status.set_status_text(text);
@@ -76,7 +82,7 @@ void ConversionRun(PrecisionModel model, const StatusOperations& status, FileSys
   // can fail then and make a complete run look failed.
   const std::string unchanged_text = "Units unchanged";
   const std::string complete_text = "Processing Complete...";
-  UnitPair units(outputs, "ixsat.pas", "elsat.pas", status.waiting_for_other_run);
+  UnitPair units(outputs, "ixsat.pas", "elsat.pas", WaitFor(status, options.lock_wait_ms));
   WriteUnits(model, status, inputs, units.First(), units.Second());
   if (!units.Replace(options.only_if_changed)) {
     ShowStatus(status, unchanged_text, /*repaint=*/false);
@@ -89,10 +95,10 @@ void ConversionRun(PrecisionModel model, const StatusOperations& status, FileSys
 }
 
 UnitsVerdict VerifyUnits(PrecisionModel model, const StatusOperations& status,
-                         FileSystem& inputs, FileSystem& outputs) {
+                         FileSystem& inputs, FileSystem& outputs, std::uint32_t lock_wait_ms) {
   // Not while another run replaces the pair; nothing is recovered or
   // written, so what dead runs left shows as a difference.
-  const auto lock = outputs.LockDirectory("", status.waiting_for_other_run);
+  const auto lock = outputs.LockDirectory("", WaitFor(status, lock_wait_ms));
   UnitComparison ixsat(outputs, "ixsat.pas");
   UnitComparison elsat(outputs, "elsat.pas");
   WriteUnits(model, status, inputs, ixsat, elsat);

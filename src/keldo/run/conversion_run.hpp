@@ -13,19 +13,29 @@ namespace keldo {
 class FileSystem;
 
 // What the caller offers the run: set the status text, and repaint at once;
-// and, optionally, hear once that the run waits for another run in the
-// same directory to finish.
+// and, optionally, hear once that the run waits for another run that holds
+// a directory of the units (the directory, relative to the units' root,
+// "" for the root itself, and the holder's process id, 0 where unknown),
+// and be asked about ten times a second while it waits whether to go on
+// waiting (a window handles its events there; false gives up).
 struct StatusOperations {
   std::function<void(const std::string&)> set_status_text;
   std::function<void()> repaint_now;
-  std::function<void()> waiting_for_other_run;
+  std::function<void(const std::string& directory, long holder)> waiting_for_other_run;
+  std::function<bool()> keep_waiting;
 };
+
+// The longest a run waits for another one by default, in milliseconds.
+inline constexpr std::uint32_t kDefaultLockWaitMs = 30000;
 
 // What a run does with the units besides writing them.
 struct RunOptions {
   // Leave both units untouched when the new ones are byte for byte the
   // same (the status then shows "Units unchanged").
   bool only_if_changed = false;
+  // The longest wait for another run that holds a directory of the units;
+  // 0 does not wait. A wait that runs out fails the run (ELockNotGranted).
+  std::uint32_t lock_wait_ms = kDefaultLockWaitMs;
 };
 
 // Converts every coefficient file of `model` found under the root of
@@ -57,6 +67,7 @@ struct UnitsVerdict {
 // Converts as a run does, with the same status texts and failures, but
 // only compares what it would write with the units there; writes nothing.
 UnitsVerdict VerifyUnits(PrecisionModel model, const StatusOperations& status,
-                         FileSystem& inputs, FileSystem& outputs);
+                         FileSystem& inputs, FileSystem& outputs,
+                         std::uint32_t lock_wait_ms = kDefaultLockWaitMs);
 
 }  // namespace keldo

@@ -75,28 +75,37 @@ void PendingUnit::WriteFilled(std::size_t size, const OutputFile::Filler& filler
 }
 
 UnitPair::UnitPair(FileSystem& files, const std::string& first_path,
-                   const std::string& second_path, const std::function<void()>& on_wait)
+                   const std::string& second_path, const LockWait& wait)
     : files_(files), run_id_(NewRunId()) {
   std::string first_target = AtLocation(first_path, [&] { return files_.ResolveUnit(first_path); });
   std::string second_target =
       AtLocation(second_path, [&] { return files_.ResolveUnit(second_path); });
-
-  // Always the same order, so two runs never hold one directory each while
-  // waiting for the other's.
-  std::vector<std::pair<std::string, const std::string*>> directories = {
-      {DirectoryOf(first_target), &first_path}, {DirectoryOf(second_target), &second_path}};
-  if (directories[1].first < directories[0].first) std::swap(directories[0], directories[1]);
-  bool waited = false;
-  const auto wait_once = [&] {
-    if (!waited && on_wait) on_wait();
-    waited = true;
-  };
-  for (const auto& entry : directories) {
-    const std::string& directory = entry.first;
-    if (!locks_.empty() && directory == directories[0].first) break;
-    locks_.push_back(
-        AtLocation(*entry.second, [&] { return files_.LockDirectory(directory, wait_once); }));
+  // Two units that are one file (one a link to the other) cannot be two
+  // units: replacing one would replace the other.
+  AtLocation(second_path, [&] {
+    if (first_target == second_target) throw EInOutError(io_error::kAccessDenied);
+  });
+  const std::string first_directory = DirectoryOf(first_target);
+  const std::string second_directory = DirectoryOf(second_target);
+  if (first_directory == second_directory) {
+    locks_.push_back(AtLocation(first_path, [&] {
+      return files_.LockDirectory(first_directory, wait);
+    }));
+  } else {
+    LockInGlobalOrder(first_directory, first_path, second_directory, second_path, wait);
   }
+
+  AtLocation(second_path, [&] {
+    const NameStatus first_file = files_.StatName(first_target);
+    const NameStatus second_file = files_.StatName(second_target);
+    // One name reached by two paths ("dir/../ixsat.pas"); units that are
+    // two hard links of one file are replaced as two names.
+    if (first_file.exists && second_file.exists && first_file.inode != 0 &&
+        first_file.links == 1 && first_file.device == second_file.device &&
+        first_file.inode == second_file.inode) {
+      throw EInOutError(io_error::kAccessDenied);
+    }
+  });
 
   RecoverUnitPair(files_, first_target, second_target);
 
@@ -105,25 +114,74 @@ UnitPair::UnitPair(FileSystem& files, const std::string& first_path,
   backup_path_ = HiddenUnitName(first_->target_, run_id_, HiddenStage::Backup);
   // Both checks come before either temporary, so a unit that may not be
   // replaced fails the run before anything is created.
+  const PendingUnit* in_place_only = nullptr;
   for (PendingUnit* unit : {first_.get(), second_.get()}) {
-    AtLocation(unit->unit_path_, [&] { files_.CheckReplaceable(unit->target_); });
+    const Replaceability how =
+        AtLocation(unit->unit_path_, [&] { return files_.CheckReplaceable(unit->target_); });
+    if (how == Replaceability::InPlaceOnly && in_place_only == nullptr) in_place_only = unit;
+  }
+  if (in_place_only != nullptr) {
+    // No hidden name is made that this user could not remove again: both
+    // units are written in place, or, when one is missing, the run fails.
+    const bool both_exist = NameExists(files_, first_->target_) &&
+                            NameExists(files_, second_->target_);
+    AtLocation(in_place_only->unit_path_, [&] {
+      if (!both_exist) throw EInOutError(io_error::kAccessDenied);
+    });
+    CreateScratchFiles();
+    return;
   }
   try {
     CreateTemporaries();
-  } catch (const EInOutError& failure) {
+  } catch (const ENewNameRefused&) {
     RemoveHiddenNames();  // no destructor runs for a pair never made
     const bool both_exist = NameExists(files_, first_->target_) &&
                             NameExists(files_, second_->target_);
-    if (failure.ErrorCode() != io_error::kAccessDenied || !both_exist) throw;
-    for (PendingUnit* unit : {first_.get(), second_.get()}) {
-      std::unique_ptr<ScratchFile> scratch =
-          AtLocation(unit->unit_path_, [&] { return files_.CreateScratch(); });
-      unit->scratch_ = scratch.get();
-      unit->output_ = std::move(scratch);
-    }
+    if (!both_exist) throw;
+    CreateScratchFiles();
   } catch (...) {
     RemoveHiddenNames();
     throw;
+  }
+}
+
+void UnitPair::LockInGlobalOrder(const std::string& first_directory,
+                                 const std::string& first_path,
+                                 const std::string& second_directory,
+                                 const std::string& second_path, const LockWait& wait) {
+  // Always the same order for every run, by which directory it is (not by
+  // how it is named), so two runs never hold one directory each while
+  // waiting for the other's.
+  struct Entry {
+    const std::string* directory;
+    const std::string* unit;
+    NameStatus identity;
+  };
+  Entry entries[] = {{&first_directory, &first_path, {}}, {&second_directory, &second_path, {}}};
+  for (Entry& entry : entries) {
+    entry.identity = AtLocation(*entry.unit, [&] { return files_.StatName(*entry.directory); });
+  }
+  const auto key = [](const Entry& entry) {
+    return std::pair(entry.identity.device, entry.identity.inode);
+  };
+  if (key(entries[1]) < key(entries[0])) std::swap(entries[0], entries[1]);
+  bool waited = false;
+  LockWait once = wait;
+  once.on_wait = [&](const std::string& directory, long holder) {
+    if (!waited && wait.on_wait) wait.on_wait(directory, holder);
+    waited = true;
+  };
+  for (const Entry& entry : entries) {
+    locks_.push_back(
+        AtLocation(*entry.unit, [&] { return files_.LockDirectory(*entry.directory, once); }));
+  }
+}
+
+void UnitPair::CreateScratchFiles() {
+  for (PendingUnit* unit : {first_.get(), second_.get()}) {
+    std::unique_ptr<ScratchFile> scratch = files_.CreateScratch();
+    unit->scratch_ = scratch.get();
+    unit->output_ = std::move(scratch);
   }
 }
 
@@ -141,7 +199,10 @@ UnitPair::~UnitPair() {
 }
 
 void UnitPair::RemoveHiddenNames() noexcept {
-  for (PendingUnit* unit : {first_.get(), second_.get()}) {
+  // The second unit's names first: a kill between the removals must leave
+  // ".ix.ready" alone ("never placed"), never ".el.ready" alone, which
+  // recovery reads as "ixsat.pas placed" and would complete.
+  for (PendingUnit* unit : {second_.get(), first_.get()}) {
     if (unit == nullptr) continue;
     unit->output_.reset();
     if (unit->stage_ != PendingUnit::Stage::None) {
@@ -160,7 +221,7 @@ bool UnitPair::Replace(bool only_if_changed) {
     AtLocation(unit->unit_path_, [&] { unit->output_->Close(); });
   }
   for (PendingUnit* unit : {&first, &second}) {
-    AtLocation(unit->unit_path_, [&] { files_.CheckReplaceable(unit->target_); });
+    AtLocation(unit->unit_path_, [&] { static_cast<void>(files_.CheckReplaceable(unit->target_)); });
   }
 
   if (only_if_changed && BothUnchanged()) {

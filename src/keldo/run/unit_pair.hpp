@@ -3,8 +3,10 @@
 //
 // Claiming the pair (the UnitPair constructor), in this order:
 // 1. resolve each unit: a unit that is a symbolic link stays one, and the
-//    file it names is replaced instead, in that file's own directory;
-// 2. lock the directories of both, waiting for any other run there;
+//    file it names is replaced instead, in that file's own directory; a
+//    device, FIFO or socket, and two units that are one file, are refused;
+// 2. lock the directories of both, in the order of their device and inode
+//    (the same for every run), waiting a bounded time for any other run;
 // 3. recover what dead runs left there (unit_pair_recovery.hpp);
 // 4. check that both may be replaced, then create a temporary for each,
 //    with the permission bits and group of the earlier unit.
@@ -35,7 +37,8 @@
 // at any moment leaves a state of this table.
 //
 // Where a unit's directory takes no new file (creating the temporary is
-// refused) but both units exist and may be written, the pair is written in
+// refused), or the sticky rule lets this user write a unit but not rename
+// over it, and both units exist and may be written, the pair is written in
 // place instead: both are converted into scratch files in the system's
 // temporary directory, and only once the whole conversion has succeeded is
 // the space for both reserved and each copied over its unit, keeping its
@@ -92,9 +95,10 @@ class PendingUnit {
 
 class UnitPair {
  public:
-  // `on_wait` is called once if another run holds a directory.
+  // `wait` says how long to wait for another run that holds a directory;
+  // its on_wait is called once, for the first directory waited for.
   UnitPair(FileSystem& files, const std::string& first_path, const std::string& second_path,
-           const std::function<void()>& on_wait);
+           const LockWait& wait);
   // A pair not replaced removes its temporaries (or, after the commit
   // point, leaves its names for recovery) and releases the locks.
   ~UnitPair();
@@ -113,7 +117,11 @@ class UnitPair {
   bool Replace(bool only_if_changed = false);
 
  private:
+  void LockInGlobalOrder(const std::string& first_directory, const std::string& first_path,
+                         const std::string& second_directory, const std::string& second_path,
+                         const LockWait& wait);
   void CreateTemporaries();
+  void CreateScratchFiles();
   bool BothUnchanged();
   void WriteInPlace();
   void RemoveHiddenNames() noexcept;

@@ -19,12 +19,35 @@ struct DeadRun {
   bool second_ready = false;
 };
 
+// Whether the hidden name `path` is a file a run of this user made: a
+// regular file (never a link), owned by this user, with no other name --
+// or, for the backup, with the earlier first unit `unit` as its other name
+// (a backup made by a hard link while that unit is still in place).
+// Anything else with a hidden name was put there by someone else: recovery
+// neither moves nor removes it, and it never becomes a unit.
+bool MadeByThisUser(FileSystem& files, const std::string& path, HiddenStage stage,
+                    const std::string& unit) {
+  const NameStatus name = AtLocation(path, [&] { return files.StatName(path); });
+  if (!name.exists || !name.regular || !name.owned) return false;
+  if (name.links == 1) return true;
+  if (stage != HiddenStage::Backup || name.links != 2) return false;
+  const NameStatus earlier = AtLocation(unit, [&] { return files.StatName(unit); });
+  return earlier.exists && earlier.inode != 0 && earlier.device == name.device &&
+         earlier.inode == name.inode;
+}
+
 void Collect(FileSystem& files, const std::string& unit, bool is_first,
              std::map<std::uint64_t, DeadRun>& runs) {
   const std::string bare = BareName(unit);
-  for (const std::string& name : files.ListDirectory(DirectoryOf(unit))) {
+  const std::string directory = DirectoryOf(unit);
+  const std::vector<std::string> names =
+      AtLocation(unit, [&] { return files.ListDirectory(directory); });
+  for (const std::string& name : names) {
     const std::optional<HiddenName> hidden = ParseHiddenUnitName(name, bare);
     if (!hidden) continue;
+    // Only the first unit ever gets a backup.
+    if (hidden->stage == HiddenStage::Backup && !is_first) continue;
+    if (!MadeByThisUser(files, directory + name, hidden->stage, unit)) continue;
     DeadRun& run = runs[hidden->run_id];
     switch (hidden->stage) {
       case HiddenStage::Temporary:
@@ -34,8 +57,7 @@ void Collect(FileSystem& files, const std::string& unit, bool is_first,
         (is_first ? run.first_ready : run.second_ready) = true;
         break;
       case HiddenStage::Backup:
-        // Only the first unit ever gets a backup.
-        if (is_first) run.first_backup = true;
+        run.first_backup = true;
         break;
     }
   }
@@ -53,23 +75,35 @@ void RecoverUnitPair(FileSystem& files, const std::string& first, const std::str
     const auto name = [&, id = id](const std::string& unit, HiddenStage stage) {
       return HiddenUnitName(unit, id, stage);
     };
-    if (run.first_ready && run.second_ready) {
-      if (run.first_backup && !NameExists(files, first)) {
-        files.Rename(name(first, HiddenStage::Backup), first);
-      }
-    } else if (run.second_ready) {
-      files.Rename(name(second, HiddenStage::Ready), second);
-    }
-    // Whatever is left of the run is of no use now.
-    const auto remove_if = [&](bool present, const std::string& unit, HiddenStage stage) {
-      if (present) files.Remove(name(unit, stage));
+    // Every failure names the file it concerns.
+    const auto rename = [&](const std::string& from, const std::string& to) {
+      AtLocation(from, [&] { files.Rename(from, to); });
     };
+    const auto remove_if = [&](bool present, const std::string& unit, HiddenStage stage) {
+      if (!present) return;
+      const std::string path = name(unit, stage);
+      AtLocation(path, [&] { files.Remove(path); });
+    };
+    if (run.second_ready && !run.first_ready) {
+      // ixsat.pas was placed: place elsat.pas too.
+      rename(name(second, HiddenStage::Ready), second);
+    } else if (run.first_ready) {
+      // Never placed (with or without .el.ready): the earlier first unit
+      // comes back from its backup if it is gone. Then .el.ready goes
+      // before .ix.ready, so a kill between the steps leaves a state that
+      // reads "never placed" again.
+      if (run.first_backup && !NameExists(files, first)) {
+        rename(name(first, HiddenStage::Backup), first);
+      }
+      remove_if(run.second_ready, second, HiddenStage::Ready);
+      remove_if(true, first, HiddenStage::Ready);
+    }
+    // Whatever is left of the run is of no use now; none of it decides
+    // anything, so the order no longer matters.
     remove_if(run.first_temporary, first, HiddenStage::Temporary);
-    remove_if(run.first_ready, first, HiddenStage::Ready);
     remove_if(run.second_temporary, second, HiddenStage::Temporary);
-    remove_if(run.second_ready && run.first_ready, second, HiddenStage::Ready);
-    if (run.first_backup && (NameExists(files, name(first, HiddenStage::Backup)))) {
-      files.Remove(name(first, HiddenStage::Backup));
+    if (run.first_backup && NameExists(files, name(first, HiddenStage::Backup))) {
+      remove_if(true, first, HiddenStage::Backup);
     }
   }
   // Durability only: the names are right whether or not this succeeds.
