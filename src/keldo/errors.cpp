@@ -49,6 +49,7 @@ std::string LockHeldTooLongMessage(long holder, std::uint32_t waited_ms) {
   std::string message = "Another conversion";
   if (holder != 0) message += " (process " + std::to_string(holder) + ")";
   const std::uint32_t tenths = (waited_ms + 50) / 100;
+  if (waited_ms == 0) return message + " holds the lock";
   message += " held the lock for " + std::to_string(tenths / 10);
   if (tenths % 10 != 0) message += "." + std::to_string(tenths % 10);
   return message + " s";

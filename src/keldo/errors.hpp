@@ -114,8 +114,9 @@ class ELockNotGranted : public Exception {
   using Exception::Exception;
 };
 
-// "Another conversion (process 123) held the lock for 30 s"; the process
-// is named where `holder` is known (not 0).
+// "Another conversion (process 123) held the lock for 30 s" ("... holds
+// the lock" for no wait); the process is named where `holder` is known
+// (not 0).
 std::string LockHeldTooLongMessage(long holder, std::uint32_t waited_ms);
 // The message of a wait given up by the caller.
 inline constexpr const char* kLockWaitGivenUp = "Gave up waiting for another conversion";

@@ -1,0 +1,567 @@
+// The replacement's own attack surface, end to end from the companion:
+// units that are device nodes, FIFOs or sockets; names another user plants
+// beside the units; a lock held by anyone who may read the directory;
+// cross-linked directories; set-id bits of another owner's unit; a signal
+// at the create of a temporary; a sticky shared directory; a file system
+// without permission bits; a reservation on a full disk.
+//
+// Each row arranges a directory with a data set and earlier units, runs
+// the companion (as `nobody` through setpriv where the row needs an
+// ordinary user and the tests run as root; under strace where a system
+// call must fail), and checks the exit status, the exact standard error,
+// the units and the names left in the directory.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "keldo/io/posix_file_system.hpp"
+#include "keldo/run/conversion_run.hpp"
+#include "support/coefficient_fixtures.hpp"
+#include "support/subprocess.hpp"
+#include "support/temp_dir.hpp"
+
+namespace keldo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Listing;
+using testing::ProcessResult;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+using testing::kNobody;
+
+constexpr PrecisionModel kModel = PrecisionModel::High;
+const std::string kOldIxsat = "unit ixsat; { from an earlier run }\r\n";
+const std::string kOldElsat = "unit elsat; { from an earlier run }\r\n";
+// A run id of 16 hex digits, and one above it.
+const std::string kLowId = "0000000000000001";
+const std::string kHighId = "fffffffffffffff0";
+
+bool IsRoot() { return ::geteuid() == 0; }
+
+std::string Failure(const std::string& text) { return "tavrune-convert: " + text + "\n"; }
+
+struct Units {
+  std::string ixsat;
+  std::string elsat;
+};
+
+// What a clean run writes for the data set.
+const Units& Reference() {
+  static const Units units = [] {
+    TempDir dir;
+    testing::WriteDataSet(dir.Path(), kModel, 2);
+    PosixFileSystem files(dir.Path());
+    ConversionRun(kModel, {}, files);
+    return Units{ReadBytes(dir / "ixsat.pas"), ReadBytes(dir / "elsat.pas")};
+  }();
+  return units;
+}
+
+struct stat StatOf(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+// A directory readable by all with the data set and earlier units.
+class Scene {
+ public:
+  Scene() {
+    testing::WriteDataSet(dir_.Path(), kModel, 2);
+    WriteBytes(dir_ / "ixsat.pas", kOldIxsat);
+    WriteBytes(dir_ / "elsat.pas", kOldElsat);
+    ::chmod(dir_.Path().c_str(), 0755);
+  }
+  const fs::path& Path() const { return dir_.Path(); }
+  fs::path operator/(const fs::path& relative) const { return dir_ / relative; }
+
+ private:
+  TempDir dir_;
+};
+
+// The directory as a sticky one that everyone may write, owned by root,
+// with both units and the data set given to nobody.
+void ShareSticky(const Scene& scene) {
+  ASSERT_TRUE(testing::GiveToNobody(scene.Path()));
+  ASSERT_EQ(::chown(scene.Path().c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(scene.Path().c_str(), 01777), 0);
+}
+
+// A file of root's, as another user plants it.
+void PlantFile(const fs::path& path, const std::string& bytes) {
+  WriteBytes(path, bytes);
+  ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
+}
+
+using Wrap = std::function<std::vector<std::string>(std::vector<std::string>)>;
+
+std::vector<std::string> Plain(std::vector<std::string> convert) { return convert; }
+
+// Under strace with `injection`; no core dumps, no leak check under ptrace.
+Wrap Strace(const std::string& injection) {
+  return [=](std::vector<std::string> convert) {
+    std::vector<std::string> argv = {
+        "sh",     "-c", "ulimit -c 0; ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" exec \"$@\"",
+        "sh",     "strace", "-f", "-qq", "-o", "/dev/null", "-e", injection};
+    argv.insert(argv.end(), convert.begin(), convert.end());
+    return argv;
+  };
+}
+
+enum class Expect { Earlier, New };
+
+struct ThreatCase {
+  const char* name;
+  std::function<void(const Scene&)> arrange;
+  Wrap wrap;
+  std::vector<std::string> options;  // besides -C DIR
+  int exit_code;
+  std::string expected_stderr;  // "{DIR}" stands for the directory
+  Expect units;
+  bool ordinary_user = false;
+  std::function<void(const Scene&)> check = [](const Scene&) {};
+};
+
+void PrintTo(const ThreatCase& row, std::ostream* out) { *out << row.name; }
+
+void Noop(const Scene&) {}
+
+void MakeSocket(const fs::path& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.string().size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, path.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+}
+
+const std::vector<ThreatCase>& Cases() {
+  static const std::vector<ThreatCase> cases = {
+      // Row 1: a unit that is, or links to, a node is refused before the
+      // first status text, and the node stays what it was.
+      {"ElsatLinksToDevNull",
+       [](const Scene& scene) {
+         fs::remove(scene / "elsat.pas");
+         fs::create_symlink("/dev/null", scene / "elsat.pas");
+       },
+       Plain, {}, 1, Failure("elsat.pas: File access denied."), Expect::Earlier, false,
+       [](const Scene&) { EXPECT_TRUE(S_ISCHR(StatOf("/dev/null").st_mode)); }},
+      {"ElsatIsAFifo",
+       [](const Scene& scene) {
+         fs::remove(scene / "elsat.pas");
+         ASSERT_EQ(::mkfifo((scene / "elsat.pas").c_str(), 0644), 0);
+       },
+       Plain, {}, 1, Failure("elsat.pas: File access denied."), Expect::Earlier, false,
+       [](const Scene& scene) { EXPECT_TRUE(S_ISFIFO(StatOf(scene / "elsat.pas").st_mode)); }},
+      {"IxsatIsASocket",
+       [](const Scene& scene) {
+         fs::remove(scene / "ixsat.pas");
+         MakeSocket(scene / "ixsat.pas");
+       },
+       Plain, {}, 1, Failure("ixsat.pas: File access denied."), Expect::Earlier, false,
+       [](const Scene& scene) { EXPECT_TRUE(S_ISSOCK(StatOf(scene / "ixsat.pas").st_mode)); }},
+      // A coefficient file that is a socket is no file to read (code 1).
+      {"CoefficientFileIsASocket",
+       [](const Scene& scene) {
+         fs::remove(scene / "higprec/mars.1995");
+         MakeSocket(scene / "higprec/mars.1995");
+       },
+       Plain, {"--quiet"}, 1, Failure("higprec/mars.1995: I/O error 1."), Expect::Earlier},
+      // Both units one file: refused, not "I/O error 17".
+      {"ElsatLinksToIxsat",
+       [](const Scene& scene) {
+         fs::remove(scene / "elsat.pas");
+         fs::create_symlink("ixsat.pas", scene / "elsat.pas");
+       },
+       Plain, {}, 1, Failure("elsat.pas: File access denied."), Expect::Earlier},
+      // Row 7: the set-id bits of root's unit never reach nobody's new one.
+      {"SetIdBitsOfAnotherOwnersUnit",
+       [](const Scene& scene) {
+         ASSERT_TRUE(testing::GiveToNobody(scene.Path()));
+         ASSERT_EQ(::chown((scene / "elsat.pas").c_str(), 0, 0), 0);
+         ASSERT_EQ(::chmod((scene / "elsat.pas").c_str(), 06777), 0);
+       },
+       Plain, {"--quiet"}, 0, "", Expect::New, true,
+       [](const Scene& scene) {
+         const struct stat status = StatOf(scene / "elsat.pas");
+         EXPECT_EQ(status.st_uid, kNobody);
+         EXPECT_EQ(status.st_mode & 07777, 0777U);
+       }},
+      // Row 9: units nobody may write but not rename over (sticky, both of
+      // root's) are written in place; nothing is left nobody cannot remove.
+      {"StickyDirectoryUnitsOfAnotherOwner",
+       [](const Scene& scene) {
+         ShareSticky(scene);
+         for (const char* unit : {"ixsat.pas", "elsat.pas"}) {
+           ASSERT_EQ(::chown((scene / unit).c_str(), 0, 0), 0);
+           ASSERT_EQ(::chmod((scene / unit).c_str(), 0666), 0);
+         }
+       },
+       Plain, {"--quiet"}, 0, "", Expect::New, true,
+       [](const Scene& scene) { EXPECT_EQ(StatOf(scene / "elsat.pas").st_uid, 0U); }},
+      // ... and where one of them is missing, the run is refused at once.
+      {"StickyDirectoryOneUnitMissing",
+       [](const Scene& scene) {
+         ShareSticky(scene);
+         ASSERT_EQ(::chown((scene / "ixsat.pas").c_str(), 0, 0), 0);
+         ASSERT_EQ(::chmod((scene / "ixsat.pas").c_str(), 0666), 0);
+         fs::remove(scene / "elsat.pas");
+       },
+       Plain, {}, 1, Failure("ixsat.pas: File access denied."), Expect::Earlier, true},
+      // Row 10: no permission bits to keep is no failure ...
+      {"FileSystemWithoutModes", Noop, Strace("inject=fchmod:error=ENOSYS"), {"--quiet"}, 0, "",
+       Expect::New},
+      // ... and a refused mode fails as it is, not by writing in place.
+      {"ModeRefused", Noop, Strace("inject=fchmod:error=EPERM"), {"--quiet"}, 1,
+       Failure("ixsat.pas: File access denied."), Expect::Earlier},
+      // Row 4: in place (the directory is root's), the second reservation
+      // meets a full disk: both units stay byte for byte.
+      {"InPlaceReservationOnAFullDisk",
+       [](const Scene& scene) {
+         ASSERT_TRUE(testing::GiveToNobody(scene.Path()));
+         ASSERT_EQ(::chown(scene.Path().c_str(), 0, 0), 0);
+       },
+       Strace("inject=fallocate:error=ENOSPC:when=2"), {"--quiet"}, 1,
+       Failure("elsat.pas: I/O error 112."), Expect::Earlier, true},
+      // In place with a TMPDIR that does not exist: the failure names it.
+      {"InPlaceWithAMissingTmpdir",
+       [](const Scene& scene) {
+         ASSERT_TRUE(testing::GiveToNobody(scene.Path()));
+         ASSERT_EQ(::chown(scene.Path().c_str(), 0, 0), 0);
+       },
+       [](std::vector<std::string> convert) {
+         convert.insert(convert.begin(), {"env", "TMPDIR=/nonexistent-keldo"});
+         return convert;
+       },
+       {"--quiet"}, 1, Failure("/nonexistent-keldo (TMPDIR): Invalid filename."),
+       Expect::Earlier, true},
+      // Out of memory while the directory is listed is that, not "I/O error 12".
+      {"OutOfMemoryWhileListing", Noop, Strace("inject=getdents64:error=ENOMEM"), {"--quiet"}, 1,
+       Failure("Out of memory."), Expect::Earlier},
+  };
+  return cases;
+}
+
+class ReplacementThreat : public ::testing::TestWithParam<ThreatCase> {};
+
+TEST_P(ReplacementThreat, EndsRightWithEverythingInPlace) {
+  const ThreatCase& row = GetParam();
+  if (!IsRoot()) GTEST_SKIP() << "the rows arrange files of root and of nobody";
+  const Units& reference = Reference();
+  Scene scene;
+  row.arrange(scene);
+  const std::set<std::string> before = Listing(scene.Path());
+
+  std::vector<std::string> convert = {KELDO_CONVERT_BINARY, "--high", "-C",
+                                      scene.Path().string()};
+  convert.insert(convert.end(), row.options.begin(), row.options.end());
+  std::vector<std::string> argv = row.wrap(convert);
+  if (row.ordinary_user) argv = testing::AsOrdinaryUser(argv);
+  const ProcessResult result = testing::RunProcess(argv);
+
+  EXPECT_EQ(result.exit_code, row.exit_code) << result.err;
+  EXPECT_EQ(result.err, row.expected_stderr);
+  if (row.units == Expect::Earlier) {
+    if (fs::is_regular_file(fs::symlink_status(scene / "ixsat.pas"))) {
+      EXPECT_EQ(ReadBytes(scene / "ixsat.pas"), kOldIxsat);
+    }
+    if (fs::is_regular_file(fs::symlink_status(scene / "elsat.pas"))) {
+      EXPECT_EQ(ReadBytes(scene / "elsat.pas"), kOldElsat);
+    }
+  } else {
+    EXPECT_EQ(ReadBytes(scene / "ixsat.pas"), reference.ixsat);
+    EXPECT_EQ(ReadBytes(scene / "elsat.pas"), reference.elsat);
+  }
+  EXPECT_EQ(Listing(scene.Path()), before) << "a file was left behind or lost";
+  row.check(scene);
+}
+
+template <typename Row>
+std::string RowName(const ::testing::TestParamInfo<Row>& row) {
+  return row.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ReplacementThreat, ::testing::ValuesIn(Cases()),
+                         RowName<ThreatCase>);
+
+// ---------------------------------------------------------------------------
+// Row 2: names another user (root here) plants beside nobody's units in a
+// sticky shared directory. Recovery moves or removes only regular files of
+// the runner with one name, so every planted name stays as it was, none
+// becomes a unit, and the run writes both units.
+
+enum class Planted { OthersFile, Link, Directory };
+
+struct PlantedCase {
+  const char* name;
+  Planted kind;
+  const char* unit;   // whose hidden name
+  const char* stage;  // "tmp", "ready", "bak"
+  const std::string* id;
+};
+
+void PrintTo(const PlantedCase& row, std::ostream* out) { *out << row.name; }
+
+std::vector<PlantedCase> PlantedCases() {
+  std::vector<PlantedCase> cases;
+  static std::vector<std::string> names;
+  names.reserve(64);
+  for (const Planted kind : {Planted::OthersFile, Planted::Link, Planted::Directory}) {
+    for (const char* unit : {"ixsat", "elsat"}) {
+      for (const char* stage : {"tmp", "ready", "bak"}) {
+        for (const std::string* id : {&kLowId, &kHighId}) {
+          const char* kind_name = kind == Planted::OthersFile ? "OthersFile"
+                                  : kind == Planted::Link     ? "Link"
+                                                              : "Directory";
+          names.push_back(std::string(kind_name) + "_" + unit + "_" + stage +
+                          (id == &kLowId ? "_LowId" : "_HighId"));
+          cases.push_back({names.back().c_str(), kind, unit, stage, id});
+        }
+      }
+    }
+  }
+  return cases;
+}
+
+class PlantedName : public ::testing::TestWithParam<PlantedCase> {};
+
+TEST_P(PlantedName, IsLeftAloneAndNeverBecomesAUnit) {
+  const PlantedCase& row = GetParam();
+  if (!IsRoot()) GTEST_SKIP() << "planting another user's names needs root";
+  const Units& reference = Reference();
+  Scene scene;
+  ShareSticky(scene);
+  const std::string hidden =
+      std::string(".") + row.unit + ".pas." + *row.id + "." + row.stage;
+  const fs::path planted = scene / hidden;
+  // A second name of the same run, so the planted one looks like part of a
+  // dead run's replacement ("ready" of both units: never placed).
+  const fs::path companion_name = scene / (std::string(".") +
+                                           (std::string(row.unit) == "ixsat" ? "elsat" : "ixsat") +
+                                           ".pas." + *row.id + ".ready");
+  PlantFile(companion_name, "planted too");
+  switch (row.kind) {
+    case Planted::OthersFile:
+      PlantFile(planted, "planted");
+      break;
+    case Planted::Link:
+      fs::create_symlink("/etc/passwd", planted);
+      ASSERT_EQ(::lchown(planted.c_str(), 0, 0), 0);
+      break;
+    case Planted::Directory:
+      fs::create_directory(planted);
+      break;
+  }
+  const std::set<std::string> before = Listing(scene.Path());
+
+  const ProcessResult result = testing::RunProcess(testing::AsOrdinaryUser(
+      {KELDO_CONVERT_BINARY, "--high", "--quiet", "-C", scene.Path().string()}));
+
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(ReadBytes(scene / "ixsat.pas"), reference.ixsat);
+  EXPECT_EQ(ReadBytes(scene / "elsat.pas"), reference.elsat);
+  for (const char* unit : {"ixsat.pas", "elsat.pas"}) {
+    const struct stat status = StatOf(scene / unit);
+    EXPECT_EQ(status.st_uid, kNobody) << unit;
+    EXPECT_TRUE(S_ISREG(status.st_mode)) << unit;
+  }
+  EXPECT_EQ(Listing(scene.Path()), before);
+  EXPECT_EQ(ReadBytes(companion_name), "planted too");
+  if (row.kind == Planted::OthersFile) {
+    EXPECT_EQ(ReadBytes(planted), "planted");
+  } else if (row.kind == Planted::Link) {
+    EXPECT_TRUE(fs::is_symlink(planted));
+  }
+  // A later run is not stopped by them either.
+  const ProcessResult again = testing::RunProcess(testing::AsOrdinaryUser(
+      {KELDO_CONVERT_BINARY, "--high", "--quiet", "-C", scene.Path().string()}));
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PlantedName, ::testing::ValuesIn(PlantedCases()),
+                         RowName<PlantedCase>);
+
+// ---------------------------------------------------------------------------
+// Row 5: a lock that anyone who may read the directory can hold. The run
+// says which directory it waits for and who holds it, gives up after the
+// limit with a clear failure, and keeps the earlier units.
+
+struct HeldLock {
+  explicit HeldLock(const fs::path& directory)
+      : fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::flock(fd, LOCK_EX), 0);
+  }
+  ~HeldLock() { ::close(fd); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  int fd;
+};
+
+struct LockCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::string expected_stderr;  // "{DIR}" and "{PID}" stand for the directory and holder
+};
+
+void PrintTo(const LockCase& row, std::ostream* out) { *out << row.name; }
+
+std::string Filled(std::string text, const std::string& dir) {
+  const auto replace = [&](const std::string& key, const std::string& value) {
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key)) {
+      text.replace(at, key.size(), value);
+    }
+  };
+  replace("{DIR}", dir);
+  replace("{PID}", std::to_string(::getpid()));
+  return text;
+}
+
+class HeldDirectoryLock : public ::testing::TestWithParam<LockCase> {};
+
+TEST_P(HeldDirectoryLock, GivesUpAfterTheLimitKeepingTheEarlierUnits) {
+  const LockCase& row = GetParam();
+  Scene scene;
+  const std::set<std::string> before = Listing(scene.Path());
+  const HeldLock held(scene.Path());
+  std::vector<std::string> convert = {KELDO_CONVERT_BINARY, "--high", "-C",
+                                      scene.Path().string()};
+  convert.insert(convert.end(), row.options.begin(), row.options.end());
+  // A reader's lock: the run goes as nobody where it can, the lock is root's.
+  const ProcessResult result = testing::RunProcess(testing::AsOrdinaryUser(convert));
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err, Filled(row.expected_stderr, scene.Path().string()));
+  EXPECT_EQ(ReadBytes(scene / "ixsat.pas"), kOldIxsat);
+  EXPECT_EQ(ReadBytes(scene / "elsat.pas"), kOldElsat);
+  EXPECT_EQ(Listing(scene.Path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, HeldDirectoryLock,
+    ::testing::Values(
+        LockCase{"OneSecond",
+                 {"--wait", "1"},
+                 "tavrune-convert: waiting for another conversion in {DIR} (process {PID})\n"
+                 "tavrune-convert: ixsat.pas: Another conversion (process {PID}) held the lock "
+                 "for 1 s.\n"},
+        LockCase{"NoWait",
+                 {"--wait=0"},
+                 "tavrune-convert: ixsat.pas: Another conversion (process {PID}) holds the "
+                 "lock.\n"},
+        LockCase{"VerifyNoWait",
+                 {"--verify", "--wait", "0"},
+                 "tavrune-convert: Another conversion (process {PID}) holds the lock.\n"}),
+    RowName<LockCase>);
+
+// ---------------------------------------------------------------------------
+// Row 6: two runs whose units link into each other's directory take the
+// two locks in one order, so both finish. The first is held by strace at
+// its second lock while the second starts.
+
+TEST(CrossLinkedDirectories, TwoRunsBothFinish) {
+  TempDir root;
+  const fs::path a = root / "a";
+  const fs::path b = root / "b";
+  for (const fs::path& dir : {a, b}) {
+    fs::create_directory(dir);
+    testing::WriteDataSet(dir, PrecisionModel::Low, 1);
+    WriteBytes(dir / "ixsat.pas", kOldIxsat);
+  }
+  WriteBytes(b / "elsat-of-a.pas", kOldElsat);
+  WriteBytes(a / "elsat-of-b.pas", kOldElsat);
+  fs::create_symlink("../b/elsat-of-a.pas", a / "elsat.pas");
+  fs::create_symlink("../a/elsat-of-b.pas", b / "elsat.pas");
+
+  auto first = std::async(std::launch::async, [&] {
+    return testing::RunProcess(Strace("inject=flock:delay_enter=1000000:when=2")(
+        {"timeout", "60", KELDO_CONVERT_BINARY, "--quiet", "-C", a.string()}));
+  });
+  // The first run holds one lock once /proc/locks shows one on a or b.
+  const auto inode_text = [](const fs::path& dir) {
+    return ":" + std::to_string(StatOf(dir).st_ino) + " ";
+  };
+  bool first_holds_one = false;
+  for (int attempt = 0; attempt < 2000 && !first_holds_one; ++attempt) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+      if (line.find("FLOCK") != std::string::npos &&
+          (line.find(inode_text(a)) != std::string::npos ||
+           line.find(inode_text(b)) != std::string::npos)) {
+        first_holds_one = true;
+      }
+    }
+    if (!first_holds_one) ::usleep(5000);
+  }
+  ASSERT_TRUE(first_holds_one);
+  const ProcessResult second =
+      testing::RunProcess({"timeout", "60", KELDO_CONVERT_BINARY, "--quiet", "-C", b.string()});
+  const ProcessResult first_result = first.get();
+  EXPECT_EQ(first_result.exit_code, 0) << first_result.err;
+  EXPECT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_NE(ReadBytes(b / "elsat-of-a.pas"), kOldElsat);
+  EXPECT_NE(ReadBytes(a / "elsat-of-b.pas"), kOldElsat);
+}
+
+// ---------------------------------------------------------------------------
+// Row 8: a signal that arrives while the temporary is created (at the
+// openat that makes it) leaves no hidden name.
+
+TEST(SignalAtTheCreate, LeavesNoHiddenName) {
+  Scene scene;
+  const std::set<std::string> before = Listing(scene.Path());
+  const std::vector<std::string> convert = {KELDO_CONVERT_BINARY, "--high", "--quiet", "-C",
+                                            scene.Path().string()};
+  // Which openat creates the first temporary: count them in a clean run.
+  TempDir trace_dir;
+  const fs::path trace = trace_dir / "trace";
+  const ProcessResult traced = testing::RunProcess(
+      {"strace", "-f", "-qq", "-e", "trace=openat", "-o", trace.string(), convert[0], convert[1],
+       convert[2], convert[3], convert[4]});
+  ASSERT_EQ(traced.exit_code, 0) << traced.err;
+  std::ifstream lines(trace);
+  int number = 0;
+  int create = 0;
+  for (std::string line; std::getline(lines, line) && create == 0;) {
+    if (line.find("openat(") == std::string::npos) continue;
+    ++number;
+    if (line.find("O_EXCL") != std::string::npos) create = number;
+  }
+  ASSERT_GT(create, 0);
+  // Put the earlier units back: the traced run replaced them.
+  WriteBytes(scene / "ixsat.pas", kOldIxsat);
+  WriteBytes(scene / "elsat.pas", kOldElsat);
+
+  for (const char* signal_name : {"SIGTERM", "SIGINT", "SIGHUP", "SIGQUIT"}) {
+    SCOPED_TRACE(signal_name);
+    const ProcessResult result = testing::RunProcess(Strace(
+        "inject=openat:signal=" + std::string(signal_name) + ":when=" + std::to_string(create))(
+        convert));
+    EXPECT_GT(result.exit_code, 128) << result.err;
+    EXPECT_EQ(Listing(scene.Path()), before) << "a hidden name was left";
+    EXPECT_EQ(ReadBytes(scene / "ixsat.pas"), kOldIxsat);
+    EXPECT_EQ(ReadBytes(scene / "elsat.pas"), kOldElsat);
+  }
+}
+
+}  // namespace
+}  // namespace keldo
