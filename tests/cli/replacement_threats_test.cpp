@@ -193,17 +193,17 @@ const std::vector<ThreatCase>& Cases() {
          fs::create_symlink("ixsat.pas", scene / "elsat.pas");
        },
        Plain, {}, 1, Failure("elsat.pas: File access denied."), Expect::Earlier},
-      // Row 7: the set-id bits of root's unit never reach nobody's new one.
+      // Row 7: the set-id bits of nobody's unit never reach root's new one
+      // (root runs here: an ordinary user's writes clear the bits anyway).
       {"SetIdBitsOfAnotherOwnersUnit",
        [](const Scene& scene) {
-         ASSERT_TRUE(testing::GiveToNobody(scene.Path()));
-         ASSERT_EQ(::chown((scene / "elsat.pas").c_str(), 0, 0), 0);
+         ASSERT_EQ(::chown((scene / "elsat.pas").c_str(), kNobody, kNobody), 0);
          ASSERT_EQ(::chmod((scene / "elsat.pas").c_str(), 06777), 0);
        },
-       Plain, {"--quiet"}, 0, "", Expect::New, true,
+       Plain, {"--quiet"}, 0, "", Expect::New, false,
        [](const Scene& scene) {
          const struct stat status = StatOf(scene / "elsat.pas");
-         EXPECT_EQ(status.st_uid, kNobody);
+         EXPECT_EQ(status.st_uid, 0U);
          EXPECT_EQ(status.st_mode & 07777, 0777U);
        }},
       // Row 9: units nobody may write but not rename over (sticky, both of
