@@ -28,6 +28,12 @@ std::string EnterDataFolder(const QString& folder) {
   return error ? error.message() : std::string();
 }
 
+std::string EnterDataFolderByBytes(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::current_path(std::filesystem::path(folder), error);
+  return error ? error.message() : std::string();
+}
+
 void OpenDataFolder(const QString& folder) {
   const std::string reason = EnterDataFolder(folder);
   if (!reason.empty()) {

@@ -19,6 +19,8 @@ bool HoldsCoefficientSets(const QString& folder);
 // Makes `folder` the current directory. Returns an empty text on success,
 // else why it cannot be entered ("No such file or directory", ...).
 std::string EnterDataFolder(const QString& folder);
+// The same for a folder named by the file system's own bytes.
+std::string EnterDataFolderByBytes(const std::string& folder);
 
 // EnterDataFolder for a folder the user chose in the window: a folder that
 // cannot be entered throws std::runtime_error "Cannot open the folder

@@ -98,6 +98,13 @@ std::optional<int> AnswerWindowCommandLine(int argc, char** argv, WindowCommandL
     std::cerr << "tavrune: " << error.what() << "\nTry 'tavrune --help'.\n" << std::flush;
     return 2;
   }
+  // The folder is the last argument that reads as its name.
+  for (int i = argc - 1; command.folder && i >= 1; --i) {
+    if (arguments[i] == *command.folder) {
+      command.folder_bytes = argv[i];
+      break;
+    }
+  }
   switch (command.action) {
     case WindowCommandLine::Action::ShowHelp:
       std::cout << WindowUsageText().toStdString() << std::flush;

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace keldo::gui {
 
@@ -20,6 +21,10 @@ struct WindowCommandLine {
 
   Action action = Action::ShowWindow;
   std::optional<QString> folder;    // absent: the current directory
+  // The folder's name as the command line gave it, byte for byte (a name
+  // that is not UTF-8 has no QString that gives its bytes back); empty
+  // when `folder` did not come from the program's arguments.
+  std::string folder_bytes;
   std::optional<QString> platform;  // the toolkit's -platform, when given
   bool display_given = false;       // the toolkit's -display was given
 };

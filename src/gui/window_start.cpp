@@ -13,10 +13,19 @@ std::optional<int> PrepareWindowStart(int argc, char** argv, WindowCommandLine& 
     return answered;
   }
   if (command.folder) {
+#ifdef Q_OS_WIN
     const std::string reason = EnterDataFolder(*command.folder);
+#else
+    // By its bytes: a name that is not UTF-8 opens too.
+    const std::string reason = command.folder_bytes.empty()
+                                   ? EnterDataFolder(*command.folder)
+                                   : EnterDataFolderByBytes(command.folder_bytes);
+#endif
     if (!reason.empty()) {
-      std::cerr << "tavrune: " << command.folder->toLocal8Bit().constData() << ": " << reason
-                << '\n' << std::flush;
+      const std::string name = command.folder_bytes.empty()
+                                   ? command.folder->toLocal8Bit().toStdString()
+                                   : command.folder_bytes;
+      std::cerr << "tavrune: " << name << ": " << reason << '\n' << std::flush;
       return 1;
     }
   }

@@ -4,9 +4,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
+#include <filesystem>
 #include <optional>
+#include <string>
 
 #include "gui/window_command_line.hpp"
+#include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
 
 Q_DECLARE_METATYPE(keldo::gui::WindowCommandLine::Action)
@@ -142,6 +145,27 @@ class WindowCommandLineTest : public QObject {
     if (out_begins.isEmpty()) QCOMPARE(answer.out, QString());
     if (err_begins.isEmpty()) QCOMPARE(answer.err, QString());
     if (exit_code == 1) QCOMPARE(answer.err.count(QLatin1Char('\n')), 1);
+  }
+
+  // A folder whose name is not UTF-8 is entered by its bytes: the start
+  // goes on to look for the display (there is none here).
+  void folderNotInUtf8OpensByItsBytes() {
+    const testing::TempDir dir;
+    const std::string folder = (dir.Path() / "dir\xff").string();
+    QVERIFY(QDir().mkpath(QString::fromStdString(dir.Path().string())));
+    QVERIFY(std::filesystem::create_directory(folder));
+    const testing::ProcessResult result = testing::RunProcess(
+        {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM",
+         KELDO_TAVRUNE_BINARY, folder});
+    QCOMPARE(result.exit_code, 1);
+    QVERIFY2(result.err.starts_with("tavrune: no display: "), result.err.c_str());
+    // And a missing one is named by its own bytes.
+    const testing::ProcessResult missing = testing::RunProcess(
+        {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM",
+         KELDO_TAVRUNE_BINARY, folder + "\xfe"});
+    QCOMPARE(missing.exit_code, 1);
+    QCOMPARE(QByteArray::fromStdString(missing.err),
+             QByteArray::fromStdString("tavrune: " + folder + "\xfe: No such file or directory\n"));
   }
 
   void unreachableDisplayIsOneLine() {
