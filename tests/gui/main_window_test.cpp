@@ -1,7 +1,10 @@
 // The main window: its stored design, start-up state, keyboard, precision
 // choice, the run from the Start button with its status texts on screen, the
 // failure display, and its behaviour on resizing.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,8 +17,10 @@
 #include <QScrollBar>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "gui/forms/application.hpp"
@@ -278,6 +283,38 @@ class MainWindowTest : public QObject {
     QVERIFY2(boxes.Boxes().empty(), qPrintable(boxes.Texts()));
     QCOMPARE(painted.Texts(), ProcessingTexts(PrecisionModel::Low));
     QCOMPARE(Status(*form_), QStringLiteral("Processing Complete..."));
+  }
+
+  // Another process holds the directory's lock: the window says it waits,
+  // keeps handling its events, and a close gives the wait up and closes
+  // the window, leaving the earlier units and no other file.
+  void closeWhileWaitingForAnotherConversion() {
+    testing::TempDir dir;
+    testing::WriteDataSet(dir.Path(), PrecisionModel::Low, 1);
+    testing::WriteBytes(dir / "ixsat.pas", "earlier ixsat");
+    testing::WriteBytes(dir / "elsat.pas", "earlier elsat");
+    const std::set<std::string> before = testing::Listing(dir.Path());
+    CurrentDirectory in_dir(dir.Path());
+    const int held = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+    PaintedTexts painted(form_->lblProgress);
+    bool close_posted = false;
+    painted.on_paint = [&] {
+      if (close_posted || Status(*form_) != QString::fromLatin1(TForm1::kWaitingText)) return;
+      close_posted = true;
+      // Delivered by the event loop the waiting window keeps running.
+      QTimer::singleShot(0, form_.get(), [this] { form_->close(); });
+    };
+    testing::ModalBoxWatch boxes;
+    Click(form_->Button1);
+    ::close(held);
+    QVERIFY(close_posted);
+    QVERIFY2(boxes.Boxes().empty(), qPrintable(boxes.Texts()));
+    QVERIFY(!form_->isVisible());
+    QCOMPARE(testing::ReadBytes(dir / "ixsat.pas"), std::string("earlier ixsat"));
+    QCOMPARE(testing::ReadBytes(dir / "elsat.pas"), std::string("earlier elsat"));
+    QCOMPARE(testing::Listing(dir.Path()), before);
   }
 
   void enterClicksStartOnlyWhenItHasTheFocus() {
