@@ -17,8 +17,17 @@
 //                                     but for the backup (f)
 //
 // So afterwards both units come from one run, and no hidden name of the
-// pair is left. No other name is touched. A failure (the names cannot be
-// listed, renamed or removed) leaves as EInOutError.
+// pair is left. No other name is touched.
+//
+// Recovery is crash-safe itself: of a run never placed, .el.ready is
+// removed before .ix.ready (and the backup put back before either), so a
+// kill between its steps leaves a state of the same row. Only names that a
+// run of this user made count: regular files (never links) of this user
+// with one name, or a backup whose other name is the first unit. Anything
+// else with a hidden name is left alone and never becomes a unit.
+//
+// A failure (the names cannot be listed, renamed or removed) leaves as
+// EInOutError, located at the name concerned.
 #pragma once
 
 #include <string>
