@@ -147,9 +147,70 @@ TEST_F(PosixFileSystemTest, ReplaceableUnlessReadOnlyOrADirectory) {
   };
   for (const CheckCase& c :
        {CheckCase{"writable", 0}, CheckCase{"absent", 0},
-        CheckCase{"read-only", 5}, CheckCase{"folder", 5}, CheckCase{"nodir/absent", 3}}) {
+        CheckCase{"read-only", 5}, CheckCase{"folder", 5}, CheckCase{"nodir/absent", 3},
+        CheckCase{"/dev/null", 5}}) {
     EXPECT_EQ(FailureCode([&] { files_.CheckReplaceable(c.path); }), c.code) << c.path;
   }
+}
+
+// A reservation allocates without growing the file: a failure of the
+// next one then leaves this file byte for byte as it was.
+TEST_F(PosixFileSystemTest, ReservingSpaceKeepsTheSizeAndTheBytes) {
+  WriteBytes(dir_ / "unit", "earlier text");
+  files_.ReserveSpace("unit", 1 << 20);
+  EXPECT_EQ(ReadBytes(dir_ / "unit"), "earlier text");
+}
+
+// What recovery asks of a name before it touches it; never following a
+// link at the end.
+TEST_F(PosixFileSystemTest, StatNameTellsWhatANameIs) {
+  WriteBytes(dir_ / "file", "x");
+  ASSERT_EQ(::link((dir_ / "file").c_str(), (dir_ / "second").c_str()), 0);
+  WriteBytes(dir_ / "single", "x");
+  std::filesystem::create_symlink("single", dir_ / "link");
+  std::filesystem::create_directory(dir_ / "folder");
+  struct NameCase {
+    std::string path;
+    bool exists;
+    bool regular;
+    std::uint64_t links;
+  };
+  for (const NameCase& c : {NameCase{"file", true, true, 2}, NameCase{"single", true, true, 1},
+                            NameCase{"link", true, false, 1}, NameCase{"folder", true, false, 2},
+                            NameCase{"absent", false, false, 0}}) {
+    const NameStatus name = files_.StatName(c.path);
+    EXPECT_EQ(name.exists, c.exists) << c.path;
+    EXPECT_EQ(name.regular, c.regular) << c.path;
+    EXPECT_EQ(name.links, c.links) << c.path;
+    EXPECT_EQ(name.owned, c.exists) << c.path;
+  }
+  EXPECT_EQ(files_.StatName("file").inode, files_.StatName("second").inode);
+  EXPECT_NE(files_.StatName("file").inode, files_.StatName("single").inode);
+  EXPECT_EQ(files_.StatName("").inode, files_.StatName("folder/..").inode);
+}
+
+// A directory lock held elsewhere: with no wait the lock fails at once,
+// naming the holder; a caller that gives up ends the wait.
+TEST_F(PosixFileSystemTest, ADirectoryLockWaitIsBoundedAndCanBeGivenUp) {
+  PosixFileSystem other(dir_.Path());
+  auto held = files_.LockDirectory("", {});
+  const auto message = [&](const LockWait& wait) {
+    try {
+      other.LockDirectory("", wait);
+    } catch (const ELockNotGranted& failure) {
+      return failure.Message();
+    }
+    return std::string("granted");
+  };
+  const std::string process = " (process " + std::to_string(::getpid()) + ")";
+  EXPECT_EQ(message(LockWait{{}, {}, 0}), "Another conversion" + process + " holds the lock");
+  int asked = 0;
+  long holder = 0;
+  const LockWait give_up{[&](const std::string&, long pid) { holder = pid; },
+                         [&] { return ++asked < 3; }, 60000};
+  EXPECT_EQ(message(give_up), kLockWaitGivenUp);
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(holder, ::getpid());
 }
 
 TEST_F(PosixFileSystemTest, ExclusiveFilesWriteWholeAndInOrder) {
