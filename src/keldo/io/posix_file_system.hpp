@@ -1,4 +1,5 @@
 // PosixFileSystem: FileSystem over one directory of the real file system.
+// Its definitions are in files by concern; posix_file_system.cpp lists them.
 //
 // The root directory is opened once, and every operation works relative to
 // that descriptor (openat, renameat, linkat, unlinkat, fstatat), so a later

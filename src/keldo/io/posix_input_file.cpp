@@ -1,0 +1,75 @@
+// The POSIX layer's input files: opening a coefficient file for reading
+// only, and reading it through the file system's one shared block.
+#include "keldo/io/posix_file_system.hpp"
+
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "keldo/errors.hpp"
+#include "keldo/io/buffered_file.hpp"
+
+#include "keldo/io/posix_descriptors.hpp"
+
+namespace keldo {
+
+using posix_io::RetryInterrupted;
+using posix_io::UniqueFd;
+
+namespace {
+
+// Reads through the file system's one 64 KiB block (buffered_file.hpp).
+class PosixInputFile final : public BufferedInputFile {
+ public:
+  PosixInputFile(UniqueFd fd, std::unique_ptr<char[]>& shared_block)
+      : BufferedInputFile(shared_block), fd_(std::move(fd)) {}
+
+  std::uint64_t Size() override {
+    struct stat status {};
+    if (::fstat(fd_.Get(), &status) != 0) ThrowForErrno(errno);
+    return static_cast<std::uint64_t>(status.st_size);
+  }
+
+  void Close() override { fd_.Reset(); }
+
+ private:
+  std::size_t ReadBlock(std::span<char> block) override {
+    const ssize_t got = RetryInterrupted(
+        [&] { return ActivePosixCalls().read(fd_.Get(), block.data(), block.size()); });
+    if (got < 0) ThrowForErrno(errno);
+    return static_cast<std::size_t>(got);
+  }
+
+  UniqueFd fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<InputFile> PosixFileSystem::OpenForReading(const std::string& path) {
+  // O_NONBLOCK: a FIFO in place of a file must not hang the open.
+  UniqueFd fd(RetryInterrupted([&] {
+    return ::openat(root_fd_, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  }));
+  if (fd.Get() < 0) {
+    const int error = errno;
+    // A socket does not open at all (ENXIO): it is no file to read either.
+    struct stat status {};
+    if (error == ENXIO && ::fstatat(root_fd_, path.c_str(), &status, 0) == 0 &&
+        S_ISSOCK(status.st_mode)) {
+      throw EInOutError(io_error::kNotRegularFile);
+    }
+    Fail(error, path);
+  }
+  struct stat status {};
+  if (::fstat(fd.Get(), &status) != 0) ThrowForErrno(errno);
+  // A directory is no file to read. A FIFO, socket or device has no size
+  // or position that the end-of-file test could trust: reading one could
+  // block, or end early and lose records.
+  if (S_ISDIR(status.st_mode)) throw EInOutError(io_error::kAccessDenied);
+  if (!S_ISREG(status.st_mode)) throw EInOutError(io_error::kNotRegularFile);
+  const int flags = ::fcntl(fd.Get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) ThrowForErrno(errno);
+  return std::make_unique<PosixInputFile>(std::move(fd), shared_block_);
+}
+
+}  // namespace keldo
