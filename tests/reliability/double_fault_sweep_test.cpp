@@ -200,5 +200,48 @@ TEST(ForeignHiddenNames, AreLeftAloneByRecovery) {
   }
 }
 
+// A recovery that cannot move or remove a dead run's name fails naming
+// that name, not only "File access denied".
+TEST(FailingRecovery, NamesTheFileItCouldNotHandle) {
+  const std::string id = "00000000000000cc";
+  struct Row {
+    const char* name;
+    std::vector<std::string> left;  // the dead run's names
+    FileOperation failing;
+    std::string location;
+  };
+  const Row rows[] = {
+      {"a temporary that cannot be removed", {".ixsat.pas." + id + ".tmp"}, FileOperation::Remove,
+       ".ixsat.pas." + id + ".tmp"},
+      {"elsat that cannot be placed", {".elsat.pas." + id + ".ready"}, FileOperation::Rename,
+       ".elsat.pas." + id + ".ready"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MemoryFileSystem disk;
+    disk.PutFile("ixsat.pas", kOldIxsat);
+    disk.PutFile("elsat.pas", kOldElsat);
+    for (const std::string& name : row.left) disk.PutFile(name, "left by a dead run");
+    FaultInjectingFileSystem counting(disk);
+    RecoverUnitPair(counting, "ixsat.pas", "elsat.pas");
+    int number = 0;
+    for (const FileCall& call : counting.Calls()) {
+      if (call.operation == row.failing && number == 0) number = call.number;
+    }
+    ASSERT_GT(number, 0);
+    for (const std::string& name : row.left) disk.PutFile(name, "left by a dead run");
+    disk.PutFile("elsat.pas", kOldElsat);
+    FaultInjectingFileSystem failing(disk);
+    failing.FailCall(number, FaultKind::AccessDenied);
+    try {
+      RecoverUnitPair(failing, "ixsat.pas", "elsat.pas");
+      ADD_FAILURE() << "recovered despite the fault";
+    } catch (const EInOutError& failure) {
+      EXPECT_EQ(failure.Message(), "File access denied");
+      EXPECT_EQ(failure.Location(), row.location);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace keldo::testing
