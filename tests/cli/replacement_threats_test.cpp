@@ -114,15 +114,21 @@ using Wrap = std::function<std::vector<std::string>(std::vector<std::string>)>;
 
 std::vector<std::string> Plain(std::vector<std::string> convert) { return convert; }
 
-// Under strace with `injection`; no core dumps, no leak check under ptrace.
-Wrap Strace(const std::string& injection) {
+// Under strace with `options`; no core dumps, no leak check under ptrace.
+Wrap StraceWith(const std::vector<std::string>& options) {
   return [=](std::vector<std::string> convert) {
     std::vector<std::string> argv = {
-        "sh",     "-c", "ulimit -c 0; ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" exec \"$@\"",
-        "sh",     "strace", "-f", "-qq", "-o", "/dev/null", "-e", injection};
+        "sh", "-c", "ulimit -c 0; ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" exec \"$@\"",
+        "sh", "strace", "-f", "-qq"};
+    argv.insert(argv.end(), options.begin(), options.end());
     argv.insert(argv.end(), convert.begin(), convert.end());
     return argv;
   };
+}
+
+// Under strace with the fault `injection`.
+Wrap Strace(const std::string& injection) {
+  return StraceWith({"-o", "/dev/null", "-e", injection});
 }
 
 enum class Expect { Earlier, New };
@@ -535,8 +541,7 @@ TEST(SignalAtTheCreate, LeavesNoHiddenName) {
   TempDir trace_dir;
   const fs::path trace = trace_dir / "trace";
   const ProcessResult traced = testing::RunProcess(
-      {"strace", "-f", "-qq", "-e", "trace=openat", "-o", trace.string(), convert[0], convert[1],
-       convert[2], convert[3], convert[4]});
+      StraceWith({"-e", "trace=openat", "-o", trace.string()})(convert));
   ASSERT_EQ(traced.exit_code, 0) << traced.err;
   std::ifstream lines(trace);
   int number = 0;
