@@ -257,6 +257,33 @@ TEST_F(WindowsFileSystemTest, ADirectoryLockWaitsForItsHolder) {
             nullptr);
 }
 
+// The named mutex's wait is bounded and can be given up; the mutex does
+// not tell its holder.
+TEST_F(WindowsFileSystemTest, ADirectoryLockWaitIsBoundedAndCanBeGivenUp) {
+  WindowsFileSystem other(dir_.Path());
+  auto held = files_.LockDirectory("", {});
+  std::string at_once;
+  std::string given_up;
+  int asked = 0;
+  // Another thread: a mutex its holder's thread asks for again is granted.
+  std::thread second([&] {
+    try {
+      other.LockDirectory("", LockWait{{}, {}, 0});
+    } catch (const ELockNotGranted& failure) {
+      at_once = failure.Message();
+    }
+    try {
+      other.LockDirectory("", LockWait{{}, [&] { return ++asked < 3; }, 60000});
+    } catch (const ELockNotGranted& failure) {
+      given_up = failure.Message();
+    }
+  });
+  second.join();
+  EXPECT_EQ(at_once, "Another conversion holds the lock");
+  EXPECT_EQ(given_up, kLockWaitGivenUp);
+  EXPECT_EQ(asked, 3);
+}
+
 TEST(WindowsFileSystem, MissingRootIsAnInvalidFilename) {
   const TempDir dir;
   WriteBytes(dir / "file", "");
