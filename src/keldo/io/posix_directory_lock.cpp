@@ -5,12 +5,15 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <time.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
+#include <string_view>
+#include <system_error>
 
 #include "keldo/errors.hpp"
 
@@ -66,6 +69,48 @@ bool TryLock(int fd) {
 // How long a waiting lock sleeps between attempts: a tenth of a second.
 constexpr long kLockPollNanoseconds = 100L * 1000 * 1000;
 
+// The next word of `line` (from `at` on), skipping blanks.
+std::string_view NextWord(std::string_view line, std::size_t& at) {
+  while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+  const std::size_t start = at;
+  while (at < line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\n') ++at;
+  return line.substr(start, at - start);
+}
+
+// Reads all of `text` as a number in `base`; false when it is not one.
+template <typename Number>
+bool ReadNumber(std::string_view text, Number& value, int base = 10) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+// The holder's process id in one line of /proc/locks when the line is the
+// flock() lock (not a waiter, "->") of the file `locked`; else 0.
+long HolderInLine(std::string_view line, const struct stat& locked) {
+  std::size_t at = 0;
+  NextWord(line, at);  // "1:"
+  if (NextWord(line, at) != "FLOCK") return 0;
+  NextWord(line, at);  // ADVISORY
+  NextWord(line, at);  // WRITE
+  long pid = 0;
+  if (!ReadNumber(NextWord(line, at), pid)) return 0;
+  const std::string_view identity = NextWord(line, at);  // "08:01:1234"
+  const std::size_t first = identity.find(':');
+  const std::size_t second = identity.find(':', first + 1);
+  if (first == std::string_view::npos || second == std::string_view::npos) return 0;
+  unsigned major_number = 0;
+  unsigned minor_number = 0;
+  unsigned long long inode = 0;
+  if (!ReadNumber(identity.substr(0, first), major_number, 16) ||
+      !ReadNumber(identity.substr(first + 1, second - first - 1), minor_number, 16) ||
+      !ReadNumber(identity.substr(second + 1), inode)) {
+    return 0;
+  }
+  const bool same = major_number == major(locked.st_dev) &&
+                    minor_number == minor(locked.st_dev) && inode == locked.st_ino;
+  return same ? pid : 0;
+}
+
 // The process holding the flock() lock of the file `locked`, from
 // /proc/locks ("1: FLOCK  ADVISORY  WRITE 4711 08:01:1234 0 EOF"); 0 when
 // the system does not tell.
@@ -75,19 +120,9 @@ long LockHolder(const struct stat& locked) {
   char line[256];
   long holder = 0;
   while (holder == 0 && std::fgets(line, sizeof line, locks) != nullptr) {
-    char kind[16];
-    long pid = 0;
-    unsigned major_number = 0;
-    unsigned minor_number = 0;
-    unsigned long long inode = 0;
-    if (std::sscanf(line, "%*d: %15s %*s %*s %ld %x:%x:%llu", kind, &pid, &major_number,
-                    &minor_number, &inode) == 5 &&
-        std::string_view(kind) == "FLOCK" && major_number == major(locked.st_dev) &&
-        minor_number == minor(locked.st_dev) && inode == locked.st_ino) {
-      holder = pid;
-    }
+    holder = HolderInLine(line, locked);
   }
-  std::fclose(locks);
+  static_cast<void>(std::fclose(locks));
   return holder;
 }
 
