@@ -32,6 +32,7 @@
 #include "keldo/io/posix_file_system.hpp"
 #include "keldo/run/conversion_run.hpp"
 #include "support/coefficient_fixtures.hpp"
+#include "support/earlier_units.hpp"
 #include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
 
@@ -45,10 +46,10 @@ using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 using testing::kNobody;
+using testing::kOldElsat;
+using testing::kOldIxsat;
 
 constexpr PrecisionModel kModel = PrecisionModel::High;
-const std::string kOldIxsat = "unit ixsat; { from an earlier run }\r\n";
-const std::string kOldElsat = "unit elsat; { from an earlier run }\r\n";
 // A run id of 16 hex digits, and one above it.
 const std::string kLowId = "0000000000000001";
 const std::string kHighId = "fffffffffffffff0";

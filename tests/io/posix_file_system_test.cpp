@@ -249,10 +249,6 @@ TEST_F(PosixFileSystemTest, ExclusiveFilesWriteWholeAndInOrder) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "elsewhere"));
 }
 
-// The set-id bits of a file of another owner reach the file made by this
-// process today; they are to be masked there, to 0754 in the row below.
-constexpr mode_t kSetIdBitsOfAnotherOwner = 06754;
-
 TEST_F(PosixFileSystemTest, ExclusiveFilesTakeThePermissionBitsOfTheFileTheyReplace) {
   WriteBytes(dir_ / "unit", "x");
   const uid_t self = ::geteuid();
@@ -271,7 +267,8 @@ TEST_F(PosixFileSystemTest, ExclusiveFilesTakeThePermissionBitsOfTheFileTheyRepl
       {0604, 0604, self, own},
       {0640, 0640, self, kOther},
       {07754, 07754, self, kOther},
-      {06754, kSetIdBitsOfAnotherOwner, kOther, kOther},
+      // The set-id bits of another owner's file never reach this one's.
+      {06754, 0754, kOther, kOther},
   };
   int row = 0;
   for (const ModeCase& c : cases) {

@@ -23,6 +23,7 @@
 #include "keldo/run/conversion_run.hpp"
 #include "keldo/run/unit_pair_recovery.hpp"
 #include "support/coefficient_fixtures.hpp"
+#include "support/earlier_units.hpp"
 #include "support/fault_injecting_file_system.hpp"
 #include "support/memory_file_system.hpp"
 
@@ -30,8 +31,6 @@ namespace keldo::testing {
 namespace {
 
 constexpr PrecisionModel kModel = PrecisionModel::Low;
-const std::string kOldIxsat = "unit ixsat; { an earlier unit }\r\n";
-const std::string kOldElsat = "unit elsat; { an earlier unit }\r\n";
 
 struct Pair {
   std::optional<std::string> ixsat;
