@@ -26,6 +26,7 @@
 #include "keldo/io/posix_file_system.hpp"
 #include "keldo/run/conversion_run.hpp"
 #include "support/coefficient_fixtures.hpp"
+#include "support/command_wraps.hpp"
 #include "support/earlier_units.hpp"
 #include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
@@ -34,7 +35,11 @@ namespace keldo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Plain;
 using testing::ProcessResult;
+using testing::Shell;
+using testing::Strace;
+using testing::Wrap;
 using testing::Listing;
 using testing::ReadBytes;
 using testing::TempDir;
@@ -90,37 +95,6 @@ class Scene {
  private:
   TempDir dir_;
 };
-
-// How a row runs the companion: the argument vector around its own.
-using Wrap = std::function<std::vector<std::string>(std::vector<std::string>)>;
-
-std::vector<std::string> Plain(std::vector<std::string> convert) { return convert; }
-
-// Through sh, which first runs `setup` (redirections, ulimit) and then
-// executes the companion in its own place.
-Wrap Shell(const std::string& setup, const std::string& redirections = "") {
-  return [=](std::vector<std::string> convert) {
-    std::vector<std::string> argv = {"sh", "-c", setup + "; exec \"$@\" " + redirections, "sh"};
-    argv.insert(argv.end(), convert.begin(), convert.end());
-    return argv;
-  };
-}
-
-// Under strace with a fault injected (`-e inject=...`); core dumps off so
-// that SIGQUIT leaves no file, and no leak check in sanitizer builds (it
-// cannot work under ptrace).
-Wrap Strace(const std::string& injection) {
-  return [=](std::vector<std::string> convert) {
-    std::vector<std::string> argv = {"sh", "-c",
-                                     "ulimit -c 0; ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" "
-                                     "exec \"$@\"",
-                                     "sh",
-                                     "strace", "-f", "-qq", "-o", "/dev/null",
-                                     "-e", injection};
-    argv.insert(argv.end(), convert.begin(), convert.end());
-    return argv;
-  };
-}
 
 enum class Units { Earlier, New };
 

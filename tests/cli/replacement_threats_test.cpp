@@ -32,6 +32,7 @@
 #include "keldo/io/posix_file_system.hpp"
 #include "keldo/run/conversion_run.hpp"
 #include "support/coefficient_fixtures.hpp"
+#include "support/command_wraps.hpp"
 #include "support/earlier_units.hpp"
 #include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
@@ -41,7 +42,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Listing;
+using testing::Plain;
 using testing::ProcessResult;
+using testing::Strace;
+using testing::StraceWith;
+using testing::Wrap;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -109,27 +114,6 @@ void ShareSticky(const Scene& scene) {
 void PlantFile(const fs::path& path, const std::string& bytes) {
   WriteBytes(path, bytes);
   ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
-}
-
-using Wrap = std::function<std::vector<std::string>(std::vector<std::string>)>;
-
-std::vector<std::string> Plain(std::vector<std::string> convert) { return convert; }
-
-// Under strace with `options`; no core dumps, no leak check under ptrace.
-Wrap StraceWith(const std::vector<std::string>& options) {
-  return [=](std::vector<std::string> convert) {
-    std::vector<std::string> argv = {
-        "sh", "-c", "ulimit -c 0; ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" exec \"$@\"",
-        "sh", "strace", "-f", "-qq"};
-    argv.insert(argv.end(), options.begin(), options.end());
-    argv.insert(argv.end(), convert.begin(), convert.end());
-    return argv;
-  };
-}
-
-// Under strace with the fault `injection`.
-Wrap Strace(const std::string& injection) {
-  return StraceWith({"-o", "/dev/null", "-e", injection});
 }
 
 enum class Expect { Earlier, New };
