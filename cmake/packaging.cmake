@@ -1,43 +1,55 @@
-# Debian package of the installed tree (cpack -G DEB): the desktop program
-# tavrune with its desktop entry, metainfo and icons, the command-line
-# companion tavrune-convert and keldo-sample, their manual pages, and the
-# package's copyright file and changelog.
+# What is installed beside the programs, and the package settings. The
+# install components are
+#   keldo_cli  tavrune-convert, keldo-sample, their manual pages, the
+#              copyright file and the README;
+#   keldo_gui  tavrune, its manual page, desktop entry, metainfo and icons,
+#              and the copyright file;
+# the Debian package's own files are in cmake/debian_packaging.cmake.
+# Included when KELDO_INSTALL is on; CPack only in a top-level build, so
+# that a parent project keeps its own package settings.
 #
 # KELDO_PACKAGE_MAINTAINER and KELDO_HOMEPAGE (cache variables, set in the
 # top-level CMakeLists.txt) name who builds the package and where the
 # project lives.
-set(keldo_package_docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/keldo-converter)
+set(keldo_cli_package keldo-converter-cli)
+set(keldo_gui_package keldo-converter)
+
+configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in
+               ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
 if(UNIX)
-  # The machine-readable copyright file and the changelog of a native package.
-  configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in
-                 ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
-  configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in
-                 ${PROJECT_BINARY_DIR}/packaging/changelog.source @ONLY)
-  keldo_gzip(${PROJECT_BINARY_DIR}/packaging/changelog.source
-             ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+  keldo_gzip(${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/packaging/README.md.gz)
+  set(keldo_readme ${PROJECT_BINARY_DIR}/packaging/README.md.gz)
+else()
+  set(keldo_readme ${PROJECT_SOURCE_DIR}/README.md)
+endif()
+install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${keldo_readme}
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${keldo_cli_package} COMPONENT keldo_cli)
+if(KELDO_BUILD_GUI)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright
-                ${PROJECT_BINARY_DIR}/packaging/changelog.gz
-          DESTINATION ${keldo_package_docdir})
-  # lintian's overrides, each with its reason.
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME keldo-converter)
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${keldo_gui_package} COMPONENT keldo_gui)
+endif()
+
+if(NOT PROJECT_IS_TOP_LEVEL)
+  return()
 endif()
 
 set(CPACK_PACKAGE_NAME "keldo-converter")
 set(CPACK_PACKAGE_VENDOR "KELDO Converter developers")
 set(CPACK_PACKAGE_CONTACT "${KELDO_PACKAGE_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KELDO_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION
-  "KELDO Converter turns the tabulated coefficient files of the satellites of\nMars, Jupiter, Saturn and Uranus into the Pascal units ixsat.pas and\nelsat.pas. tavrune is the desktop program; tavrune-convert does the same\nconversion from the command line; keldo-sample writes a synthetic data set.")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "keldo-converter")
-set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SECTION "science")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KELDO_HOMEPAGE}")
-set(CPACK_GENERATOR "DEB")
+# Package builds of one commit give the same bytes: cpack takes its time
+# stamps from SOURCE_DATE_EPOCH, which this file sets from the last commit
+# when the caller has not.
+configure_file(${PROJECT_SOURCE_DIR}/cmake/cpack_project_config.cmake.in
+               ${PROJECT_BINARY_DIR}/cpack_project_config.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_project_config.cmake)
+
+include(CPackComponent)
+if(UNIX)
+  include(${PROJECT_SOURCE_DIR}/cmake/debian_packaging.cmake)
+endif()
 include(CPack)
