@@ -1,22 +1,46 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds every configuration and runs every test:
-#   1. ci        optimised build, warnings as errors: unit, end-to-end, GUI,
-#                Free Pascal and valgrind tests
-#   2. sanitize  the same tests under AddressSanitizer + UBSan
-#   3. ld64      the core's tests with a 64-bit long double
-#   4. multi     Ninja Multi-Config: Debug and Release in one tree, the
-#                Release tests
-#   5. package   the Debian package of the ci build: cpack, lintian, an
-#                install into a scratch root and a purge, the desktop entry
-#                and the AppStream metainfo (scripts/check-package.sh)
-#   6. arm64     cross-built for 64-bit ARM Linux, tests under qemu-aarch64
-#   7. windows   cross-built for 64-bit Windows (mingw-w64), tests under wine
-#   8. s390x     cross-built for big-endian IBM Z Linux, tests under qemu-s390x
-#   9. fuzz      each libFuzzer target for a bounded time
-#  10. clang-tidy over the core
-# Each cross stage reports how long its configure, build and tests took.
+# Installs what is needed, builds every configuration and runs every test,
+# stage by stage:
+#   ci            optimised build, warnings as errors: unit, end-to-end, GUI,
+#                 Free Pascal and valgrind tests
+#   sanitize      the same tests under AddressSanitizer + UBSan
+#   ld64          the core's tests with a 64-bit long double
+#   multi         Ninja Multi-Config: Debug and Release in one tree, the
+#                 Release tests
+#   package       the Debian packages of the ci build: cpack, their
+#                 dependencies, lintian, an install into a scratch root and a
+#                 purge, the desktop entry and the AppStream metainfo
+#                 (scripts/check-package.sh)
+#   reproducible  the packages of the ci build and of a second build folder
+#                 are the same, byte for byte (scripts/check-reproducible.sh)
+#   arm64         cross-built for 64-bit ARM Linux, tests under qemu-aarch64
+#   windows       cross-built for 64-bit Windows (mingw-w64), tests under wine
+#   s390x         cross-built for big-endian IBM Z Linux, tests under qemu-s390x
+#   fuzz          each libFuzzer target for a bounded time
+#   tidy          clang-tidy over the core
+#
+#   scripts/test.sh               every stage, in this order
+#   scripts/test.sh STAGE...      only these, in the order given
+#                                 (scripts/test.sh ci sanitize)
+#   scripts/test.sh --list        the stages' names
+# At the end it reports how long each stage took, and each preset's
+# configure, build and test steps.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+all_stages=(ci sanitize ld64 multi package reproducible arm64 windows s390x fuzz tidy)
+if [ "${1:-}" = "--list" ]; then
+  printf '%s\n' "${all_stages[@]}"
+  exit 0
+fi
+stages=("$@")
+[ ${#stages[@]} -gt 0 ] || stages=("${all_stages[@]}")
+for name in "${stages[@]}"; do
+  if [[ " ${all_stages[*]} " != *" $name "* ]]; then
+    echo "scripts/test.sh: no stage '$name'; the stages are: ${all_stages[*]}" >&2
+    exit 2
+  fi
+done
 
 scripts/install-deps.sh
 
@@ -24,59 +48,58 @@ jobs=$(nproc)
 export CTEST_PARALLEL_LEVEL=$jobs
 export QT_QPA_PLATFORM=offscreen
 
-stage() { printf '\n==== %s ====\n' "$*"; }
+banner() { printf '\n==== %s ====\n' "$*"; }
 
-stage "ci build and tests"
-cmake --preset ci
-cmake --build --preset ci -j "$jobs"
-ctest --preset ci
-
-stage "sanitizer build and tests"
-cmake --preset sanitize
-cmake --build --preset sanitize -j "$jobs"
-ctest --preset sanitize
-
-stage "64-bit long double build and tests"
-cmake --preset ld64
-cmake --build --preset ld64 -j "$jobs"
-ctest --preset ld64
-
-stage "Ninja Multi-Config build (Debug and Release) and Release tests"
-cmake --preset multi
-cmake --build --preset multi-debug -j "$jobs"
-cmake --build --preset multi-release -j "$jobs"
-ctest --preset multi-release
-
-stage "Debian package: cpack, lintian, install and purge"
-scripts/check-package.sh build/ci
-
-# Configures, builds and tests one cross preset, timing each step.
-cross_times=()
-cross_stage() {
+# Configures, builds and tests one preset, timing each step; a Multi-Config
+# preset builds both of its configurations and tests the Release one.
+step_times=()
+preset_stage() {
   local preset=$1 start=$SECONDS configured built
-  stage "$preset cross build and tests"
   cmake --preset "$preset"
   configured=$((SECONDS - start))
-  cmake --build --preset "$preset" -j "$jobs"
+  if [ "$preset" = multi ]; then
+    cmake --build --preset multi-debug -j "$jobs"
+    cmake --build --preset multi-release -j "$jobs"
+  else
+    cmake --build --preset "$preset" -j "$jobs"
+  fi
   built=$((SECONDS - start - configured))
-  ctest --preset "$preset"
-  cross_times+=("$(printf '%-8s configure %4ds  build %4ds  test %4ds  total %4ds' "$preset" \
-    "$configured" "$built" "$((SECONDS - start - configured - built))" "$((SECONDS - start))")")
+  if [ "$preset" = multi ]; then ctest --preset multi-release; else ctest --preset "$preset"; fi
+  step_times+=("$(printf '%-8s configure %4ds  build %4ds  test %4ds' "$preset" \
+    "$configured" "$built" "$((SECONDS - start - configured - built))")")
 }
-cross_stage arm64
-cross_stage windows
-cross_stage s390x
-stage "cross stage times"
-printf '%s\n' "${cross_times[@]}"
 
-if [ -x scripts/fuzz.sh ]; then
-  stage "bounded fuzzing"
-  scripts/fuzz.sh "${KELDO_FUZZ_SECONDS:-20}"
-fi
+# The ci tree the package stages work on, built when not yet.
+ci_tree() {
+  cmake --preset ci >/dev/null
+  cmake --build --preset ci -j "$jobs"
+}
 
-if [ -x scripts/tidy.sh ]; then
-  stage "clang-tidy"
-  scripts/tidy.sh
-fi
+run_stage() {
+  case $1 in
+    ci) banner "ci build and tests"; preset_stage ci ;;
+    sanitize) banner "sanitizer build and tests"; preset_stage sanitize ;;
+    ld64) banner "64-bit long double build and tests"; preset_stage ld64 ;;
+    multi) banner "Ninja Multi-Config build (Debug and Release) and Release tests"
+           preset_stage multi ;;
+    package) banner "Debian packages: cpack, lintian, install and purge"
+             ci_tree; scripts/check-package.sh build/ci ;;
+    reproducible) banner "Debian packages built in two folders are the same"
+                  ci_tree; KELDO_JOBS=$jobs scripts/check-reproducible.sh build/ci ;;
+    arm64 | windows | s390x) banner "$1 cross build and tests"; preset_stage "$1" ;;
+    fuzz) banner "bounded fuzzing"; scripts/fuzz.sh "${KELDO_FUZZ_SECONDS:-20}" ;;
+    tidy) banner "clang-tidy"; scripts/tidy.sh ;;
+  esac
+}
 
-stage "all stages passed"
+times=()
+for name in "${stages[@]}"; do
+  start=$SECONDS
+  run_stage "$name"
+  times+=("$(printf '%-13s %5ds' "$name" "$((SECONDS - start))")")
+done
+
+banner "stage times"
+printf '%s\n' "${times[@]}"
+[ ${#step_times[@]} -eq 0 ] || printf '%s\n' "${step_times[@]}"
+banner "all stages passed"
