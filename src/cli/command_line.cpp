@@ -4,20 +4,18 @@ namespace keldo::cli {
 
 namespace {
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
 // The milliseconds of "--wait SECONDS": whole seconds, at most a day.
 std::uint32_t WaitValue(const std::string& seconds) {
   constexpr std::uint32_t kMaxSeconds = 24 * 60 * 60;
   std::uint32_t value = 0;
   for (const char c : seconds) {
     if (c < '0' || c > '9' || value > kMaxSeconds) {
-      throw UsageError("--wait needs whole seconds from 0 to 86400, not " + Quoted(seconds));
+      throw UsageError("--wait needs whole seconds from 0 to 86400, not " + options::Quoted(seconds));
     }
     value = value * 10 + static_cast<std::uint32_t>(c - '0');
   }
   if (value > kMaxSeconds) {
-    throw UsageError("--wait needs whole seconds from 0 to 86400, not " + Quoted(seconds));
+    throw UsageError("--wait needs whole seconds from 0 to 86400, not " + options::Quoted(seconds));
   }
   return value * 1000;
 }
@@ -58,77 +56,83 @@ std::string_view UsageText() {
          "arguments.\n";
 }
 
+namespace {
+
+enum OptionIndex : std::size_t {
+  kHelp, kVersion, kLow, kHigh, kQuiet, kIfChanged, kCheck, kVerify, kDirectory, kOutputDirectory,
+  kWait
+};
+constexpr options::Option kOptions[] = {
+    {.name = "help", .ends_reading = true},
+    {.name = "version", .ends_reading = true},
+    {.name = "low"},
+    {.name = "high"},
+    {.name = "quiet"},
+    {.name = "if-changed"},
+    {.name = "check"},
+    {.name = "verify"},
+    {.short_name = 'C', .takes_value = true, .value = "a directory"},
+    {.name = "output-dir", .short_name = 'o', .takes_value = true, .value = "a directory"},
+    {.name = "wait", .takes_value = true, .value = "whole seconds"},
+};
+
+}  // namespace
+
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
+  const options::Reading reading = options::ReadOptions(kOptions, arguments);
   CommandLine command;
   bool model_given = false;
-  const auto choose_model = [&](PrecisionModel model) {
-    if (model_given && command.model != model) {
-      throw UsageError("--low and --high exclude each other");
-    }
-    command.model = model;
-    model_given = true;
-  };
-
   bool action_given = false;
-  const auto choose_action = [&](CommandLine::Action action) {
-    if (action_given && command.action != action) {
-      throw UsageError("--check and --verify exclude each other");
-    }
-    command.action = action;
-    action_given = true;
-  };
-  // The directory of "-C DIR", "-CDIR", "--output-dir=DIR" and the like.
-  const auto directory_value = [&](std::string_view argument, std::string_view option,
-                                   std::size_t& i) {
-    std::string_view value = argument.substr(option.size());
-    if (value.starts_with("=") && option.starts_with("--")) value.remove_prefix(1);
-    const bool separate = argument == option;
-    if (separate) {
-      if (i + 1 >= arguments.size()) {
-        throw UsageError("option '" + std::string(option) + "' needs a directory");
+  for (const options::Found& found : reading.options) {
+    switch (found.option) {
+      case kHelp:
+        command.action = CommandLine::Action::ShowHelp;
+        return command;
+      case kVersion:
+        command.action = CommandLine::Action::ShowVersion;
+        return command;
+      case kLow:
+      case kHigh: {
+        const PrecisionModel model = found.option == kLow ? PrecisionModel::Low : PrecisionModel::High;
+        if (model_given && command.model != model) {
+          throw UsageError("--low and --high exclude each other");
+        }
+        command.model = model;
+        model_given = true;
+        break;
       }
-      value = arguments[++i];
+      case kQuiet:
+        command.quiet = true;
+        break;
+      case kIfChanged:
+        command.if_changed = true;
+        break;
+      case kCheck:
+      case kVerify: {
+        const auto action = found.option == kCheck ? CommandLine::Action::Check
+                                                   : CommandLine::Action::Verify;
+        if (action_given && command.action != action) {
+          throw UsageError("--check and --verify exclude each other");
+        }
+        command.action = action;
+        action_given = true;
+        break;
+      }
+      case kDirectory:
+        command.directory = found.value;
+        break;
+      case kOutputDirectory:
+        command.output_directory = found.value;
+        break;
+      case kWait:
+        command.wait_ms = WaitValue(found.value);
+        break;
+      default:
+        break;
     }
-    if (value.empty()) throw UsageError("option '" + std::string(option) + "' needs a directory");
-    return std::string(value);
-  };
-
-  bool options_ended = false;  // after "--" every argument is an operand
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view argument = arguments[i];
-    if (options_ended) throw UsageError("unexpected argument " + Quoted(argument));
-    if (argument == "--") {
-      options_ended = true;
-    } else if (argument == "--help") {
-      command.action = CommandLine::Action::ShowHelp;
-      return command;
-    } else if (argument == "--version") {
-      command.action = CommandLine::Action::ShowVersion;
-      return command;
-    } else if (argument == "--low") {
-      choose_model(PrecisionModel::Low);
-    } else if (argument == "--high") {
-      choose_model(PrecisionModel::High);
-    } else if (argument == "--quiet") {
-      command.quiet = true;
-    } else if (argument == "--if-changed") {
-      command.if_changed = true;
-    } else if (argument == "--check" || argument == "--verify") {
-      choose_action(argument == "--check" ? CommandLine::Action::Check
-                                          : CommandLine::Action::Verify);
-    } else if (argument == "--wait" || argument.starts_with("--wait=")) {
-      command.wait_ms = WaitValue(directory_value(argument, "--wait", i));
-    } else if (argument.starts_with("-C")) {
-      command.directory = directory_value(argument, "-C", i);
-    } else if (argument == "--output-dir" || argument.starts_with("--output-dir=")) {
-      command.output_directory = directory_value(argument, "--output-dir", i);
-    } else if (argument.starts_with("-o")) {
-      command.output_directory = directory_value(argument, "-o", i);
-    } else if (argument.starts_with("-") && argument != "-") {
-      throw UsageError("unrecognised option " + Quoted(argument));
-    } else {
-      throw UsageError("unexpected argument " + Quoted(argument));
-    }
+  }
+  if (!reading.operands.empty()) {
+    throw UsageError("unexpected argument " + options::Quoted(reading.operands.front()));
   }
   // Options that say what to do with units make no sense where none are
   // written.

@@ -5,19 +5,20 @@
 //   tavrune-convert --verify [--low | --high] [-C DIR] [-o OUT] [--wait SECONDS] [--quiet]
 //   tavrune-convert --help | --version
 //
-// Arguments are read in order; --help or --version ends the reading at
-// once. An argument the tool does not accept throws UsageError, whose text
-// follows "tavrune-convert: " on standard error.
+// Options are read as keldo::options reads them (src/options/options.hpp);
+// --help or --version ends the reading at once. An argument the tool does
+// not accept throws UsageError, whose text follows "tavrune-convert: " on
+// standard error.
 #pragma once
 
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "keldo/run/conversion_run.hpp"
 #include "keldo/run/precision_model.hpp"
+#include "options/options.hpp"
 
 namespace keldo::cli {
 
@@ -38,10 +39,7 @@ struct CommandLine {
   }
 };
 
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using UsageError = options::UsageError;
 
 // `arguments` excludes the program name.
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments);

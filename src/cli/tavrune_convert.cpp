@@ -23,6 +23,7 @@
 #include "keldo/io/standard_descriptors.hpp"
 #include "keldo/run/coefficient_set_check.hpp"
 #include "keldo/run/conversion_run.hpp"
+#include "options/options.hpp"
 
 namespace {
 
@@ -102,12 +103,12 @@ int Check(const keldo::cli::CommandLine& command) {
       });
   const std::string files = std::to_string(summary.files) + " files";
   if (summary.problems == 0) {
-    std::cout << "no problems in " << files << '\n' << std::flush;
-    return std::cout ? 0 : 1;
+    std::cout << "no problems in " << files << '\n';
+    return keldo::options::FinishStandardOutput(kProgram);
   }
   std::cout << summary.problems << (summary.problems == 1 ? " problem in " : " problems in ")
-            << files << '\n'
-            << std::flush;
+            << files << '\n';
+  static_cast<void>(keldo::options::FinishStandardOutput(kProgram));
   return 1;
 }
 
@@ -142,16 +143,15 @@ int Run(int argc, char** argv) {
   try {
     command = keldo::cli::ParseCommandLine(arguments);
   } catch (const keldo::cli::UsageError& error) {
-    std::cerr << kProgram << ": " << error.what() << "\nTry '" << kProgram << " --help'.\n";
-    return 2;
+    return keldo::options::ReportUsageError(kProgram, error.what());
   }
   switch (command.action) {
     case keldo::cli::CommandLine::Action::ShowHelp:
-      std::cout << keldo::cli::UsageText() << std::flush;
-      return std::cout ? 0 : 1;
+      std::cout << keldo::cli::UsageText();
+      return keldo::options::FinishStandardOutput(kProgram);
     case keldo::cli::CommandLine::Action::ShowVersion:
-      std::cout << kProgram << ' ' << KELDO_VERSION << '\n' << std::flush;
-      return std::cout ? 0 : 1;
+      std::cout << kProgram << ' ' << KELDO_VERSION << '\n';
+      return keldo::options::FinishStandardOutput(kProgram);
     case keldo::cli::CommandLine::Action::Verify:
       return Verify(command);
     case keldo::cli::CommandLine::Action::Check:

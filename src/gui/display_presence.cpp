@@ -17,13 +17,12 @@ struct HeldMessage {
   QString text;
 };
 std::vector<HeldMessage> held_messages;
+std::string failure_line;  // written on a fatal message
 
 void HoldOrFail(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type == QtFatalMsg) {
-    const QString first_line = text.section(QLatin1Char('\n'), 0, 0).trimmed();
-    std::fprintf(stderr, "tavrune: cannot open the display: %s\n",
-                 first_line.toLocal8Bit().constData());
-    std::fflush(stderr);
+    static_cast<void>(std::fputs(failure_line.c_str(), stderr));
+    static_cast<void>(std::fflush(stderr));
     std::_Exit(1);
   }
   held_messages.push_back({type, QByteArray(context.category), QByteArray(context.file),
@@ -52,7 +51,29 @@ std::optional<std::string> MissingDisplay(const std::optional<QString>& platform
   return std::nullopt;
 }
 
-DisplayOpening::DisplayOpening() {
+std::string DisplayDescription(const std::optional<QString>& platform,
+                               const std::optional<QString>& display_option) {
+  const QString name = platform.value_or(qEnvironmentVariable("QT_QPA_PLATFORM"));
+  const auto quoted = [](const QString& text) { return "'" + text.toStdString() + "'"; };
+  if (name.startsWith(QLatin1String("wayland"))) {
+    return "the Wayland display " +
+           quoted(qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0")));
+  }
+  if (!name.isEmpty() && !name.startsWith(QLatin1String("xcb"))) {
+    return "the display of the platform " + quoted(name.section(QLatin1Char(':'), 0, 0));
+  }
+  if (display_option) return "the display " + quoted(*display_option);
+  if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+    return "the display " + quoted(qEnvironmentVariable("DISPLAY"));
+  }
+  // The toolkit's default without DISPLAY is Wayland.
+  return "the Wayland display " +
+         quoted(qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0")));
+}
+
+DisplayOpening::DisplayOpening(std::string description) {
+  failure_line =
+      "tavrune: cannot open " + description + " (tavrune-convert converts without one)\n";
   held_messages.clear();
   previous_ = qInstallMessageHandler(HoldOrFail);
 }

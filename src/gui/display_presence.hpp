@@ -23,13 +23,20 @@ namespace keldo::gui {
 std::optional<std::string> MissingDisplay(const std::optional<QString>& platform,
                                           bool display_option_given);
 
-// While it lives, a fatal toolkit message writes "tavrune: " and the
-// message's first line to standard error and exits with code 1; other
-// messages wait and go to the previous handler once Opened() is called (or
-// the object ends).
+// The display the toolkit will open, for the line that says it could not:
+// "the display ':1'" (X11: -display, else DISPLAY), "the Wayland display
+// 'wayland-0'", or "the display of the platform 'NAME'" for any other.
+std::string DisplayDescription(const std::optional<QString>& platform,
+                               const std::optional<QString>& display_option);
+
+// While it lives, a fatal toolkit message (whose text talks of plugins and
+// reinstalling, which does not help) writes "tavrune: cannot open
+// DESCRIPTION (tavrune-convert converts without one)" to standard error and
+// exits with code 1; other messages wait and go to the previous handler
+// once Opened() is called (or the object ends).
 class DisplayOpening {
  public:
-  DisplayOpening();
+  explicit DisplayOpening(std::string description);
   ~DisplayOpening();
   DisplayOpening(const DisplayOpening&) = delete;
   DisplayOpening& operator=(const DisplayOpening&) = delete;

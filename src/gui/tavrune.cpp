@@ -19,7 +19,9 @@ int main(int argc, char* argv[]) {
   keldo::InstallInterruptionHandlers();
   keldo::gui::WindowCommandLine command;
   if (const auto exit_code = keldo::gui::PrepareWindowStart(argc, argv, command)) return *exit_code;
-  keldo::gui::DisplayOpening display;
+  keldo::gui::DisplayOpening display(keldo::gui::DisplayDescription(
+      command.platform,
+      command.display_given ? std::optional<QString>(command.display) : std::nullopt));
   QApplication toolkit(argc, argv);
   display.Opened();
   QCoreApplication::setApplicationVersion(QStringLiteral(KELDO_VERSION));

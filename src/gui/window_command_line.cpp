@@ -1,32 +1,42 @@
 #include "gui/window_command_line.hpp"
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
-#include <array>
-#include <cstdio>
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "options/options.hpp"
 
 namespace keldo::gui {
 
 namespace {
 
-// The options QGuiApplication and QApplication take out of the command line
-// themselves, with whether they take a value. They are hidden from the help.
-struct ToolkitOption {
-  const char* name;
-  bool takes_value;
-};
-constexpr std::array kToolkitOptions{
-    ToolkitOption{"platform", true},       ToolkitOption{"platformpluginpath", true},
-    ToolkitOption{"platformtheme", true},  ToolkitOption{"plugin", true},
-    ToolkitOption{"qwindowgeometry", true}, ToolkitOption{"qwindowicon", true},
-    ToolkitOption{"qwindowtitle", true},   ToolkitOption{"qmljsdebugger", true},
-    ToolkitOption{"session", true},        ToolkitOption{"display", true},
-    ToolkitOption{"geometry", true},       ToolkitOption{"style", true},
-    ToolkitOption{"stylesheet", true},     ToolkitOption{"reverse", false},
-    ToolkitOption{"widgetcount", false},   ToolkitOption{"nograb", false},
-    ToolkitOption{"dograb", false},        ToolkitOption{"sync", false},
+// The program's own options first, then those QGuiApplication and
+// QApplication take out of the command line themselves (-platform NAME,
+// also written --platform), hidden from the help. The toolkit reads a value
+// only as the next argument.
+enum OptionIndex : std::size_t { kHelp, kVersion, kPlatform, kDisplay, kFirstToolkit = kPlatform };
+constexpr options::Option kOptions[] = {
+    {.name = "help", .short_name = 'h', .ends_reading = true},
+    {.name = "version", .short_name = 'v', .ends_reading = true},
+    {.name = "platform", .takes_value = true, .single_dash = true},
+    {.name = "display", .takes_value = true, .single_dash = true},
+    {.name = "platformpluginpath", .takes_value = true, .single_dash = true},
+    {.name = "platformtheme", .takes_value = true, .single_dash = true},
+    {.name = "plugin", .takes_value = true, .single_dash = true},
+    {.name = "qwindowgeometry", .takes_value = true, .single_dash = true},
+    {.name = "qwindowicon", .takes_value = true, .single_dash = true},
+    {.name = "qwindowtitle", .takes_value = true, .single_dash = true},
+    {.name = "qmljsdebugger", .takes_value = true, .single_dash = true},
+    {.name = "session", .takes_value = true, .single_dash = true},
+    {.name = "geometry", .takes_value = true, .single_dash = true},
+    {.name = "style", .takes_value = true, .single_dash = true},
+    {.name = "stylesheet", .takes_value = true, .single_dash = true},
+    {.name = "reverse", .single_dash = true},
+    {.name = "widgetcount", .single_dash = true},
+    {.name = "nograb", .single_dash = true},
+    {.name = "dograb", .single_dash = true},
+    {.name = "sync", .single_dash = true},
 };
 
 }  // namespace
@@ -50,41 +60,47 @@ QString WindowUsageText() {
 }
 
 WindowCommandLine ParseWindowCommandLine(const QStringList& arguments) {
-  QCommandLineParser parser;
-  // The toolkit's options are single-dash words (-platform), not clusters.
-  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-  const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-  parser.addOption(help);
-  parser.addOption(version);
-  for (const ToolkitOption& toolkit : kToolkitOptions) {
-    QCommandLineOption option(QString::fromLatin1(toolkit.name));
-    if (toolkit.takes_value) option.setValueName(QStringLiteral("value"));
-    option.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOption(option);
+  std::vector<std::string> words;
+  for (qsizetype i = 1; i < arguments.size(); ++i) words.push_back(arguments.at(i).toStdString());
+  const std::vector<std::string_view> views(words.begin(), words.end());
+  options::Reading reading;
+  try {
+    reading = options::ReadOptions(kOptions, views);
+  } catch (const options::UsageError& error) {
+    throw WindowUsageError(error.what());
   }
-  parser.addPositionalArgument(QStringLiteral("folder"), QString(), QStringLiteral("[FOLDER]"));
-  if (!parser.parse(arguments)) throw WindowUsageError(parser.errorText().toStdString());
-
   WindowCommandLine command;
-  if (parser.isSet(help)) {
-    command.action = WindowCommandLine::Action::ShowHelp;
-  } else if (parser.isSet(version)) {
-    command.action = WindowCommandLine::Action::ShowVersion;
+  for (const options::Found& found : reading.options) {
+    if (found.option >= kFirstToolkit && found.joined) {
+      throw WindowUsageError("option '" + found.written +
+                             "' takes its value as the next argument");
+    }
+    switch (found.option) {
+      case kHelp:
+        command.action = WindowCommandLine::Action::ShowHelp;
+        return command;
+      case kVersion:
+        command.action = WindowCommandLine::Action::ShowVersion;
+        return command;
+      case kPlatform:
+        command.platform = QString::fromStdString(found.value);
+        break;
+      case kDisplay:
+        command.display_given = true;
+        command.display = QString::fromStdString(found.value);
+        break;
+      default:
+        break;
+    }
   }
-  const QStringList folders = parser.positionalArguments();
+  const std::vector<std::string>& folders = reading.operands;
   if (folders.size() > 1) {
-    throw WindowUsageError("only one folder may be given, not '" +
-                           folders.at(1).toStdString() + "' as well");
+    throw WindowUsageError("only one folder may be given, not '" + folders.at(1) + "' as well");
   }
-  if (!folders.isEmpty()) {
-    if (folders.front().isEmpty()) throw WindowUsageError("the folder name is empty");
-    command.folder = folders.front();
+  if (!folders.empty()) {
+    if (folders.front().empty()) throw WindowUsageError("the folder name is empty");
+    command.folder = QString::fromStdString(folders.front());
   }
-  if (parser.isSet(QStringLiteral("platform"))) {
-    command.platform = parser.value(QStringLiteral("platform"));
-  }
-  command.display_given = parser.isSet(QStringLiteral("display"));
   return command;
 }
 
@@ -95,8 +111,7 @@ std::optional<int> AnswerWindowCommandLine(int argc, char** argv, WindowCommandL
   try {
     command = ParseWindowCommandLine(arguments);
   } catch (const WindowUsageError& error) {
-    std::cerr << "tavrune: " << error.what() << "\nTry 'tavrune --help'.\n" << std::flush;
-    return 2;
+    return options::ReportUsageError("tavrune", error.what());
   }
   // The folder is the last argument that reads as its name.
   for (int i = argc - 1; command.folder && i >= 1; --i) {
@@ -107,11 +122,11 @@ std::optional<int> AnswerWindowCommandLine(int argc, char** argv, WindowCommandL
   }
   switch (command.action) {
     case WindowCommandLine::Action::ShowHelp:
-      std::cout << WindowUsageText().toStdString() << std::flush;
-      return std::cout ? 0 : 1;
+      std::cout << WindowUsageText().toStdString();
+      return options::FinishStandardOutput("tavrune");
     case WindowCommandLine::Action::ShowVersion:
-      std::cout << "tavrune " << KELDO_VERSION << '\n' << std::flush;
-      return std::cout ? 0 : 1;
+      std::cout << "tavrune " << KELDO_VERSION << '\n';
+      return options::FinishStandardOutput("tavrune");
     case WindowCommandLine::Action::ShowWindow:
       break;
   }

@@ -4,8 +4,10 @@
 //
 // FOLDER is the data folder: the window converts there, as
 // `tavrune-convert -C FOLDER` does. The toolkit's own options (-platform,
-// -display, -style, ...) are accepted and left to the toolkit. Reading the
-// command line needs no display and no application object.
+// -display, -style, ...) are accepted and left to the toolkit. Options are
+// read as keldo::options reads them (src/options/options.hpp); the first
+// --help or --version answers. Reading the command line needs no display
+// and no application object.
 #pragma once
 
 #include <QString>
@@ -27,6 +29,7 @@ struct WindowCommandLine {
   std::string folder_bytes;
   std::optional<QString> platform;  // the toolkit's -platform, when given
   bool display_given = false;       // the toolkit's -display was given
+  QString display;                  // its value
 };
 
 class WindowUsageError : public std::runtime_error {

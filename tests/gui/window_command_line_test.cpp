@@ -67,7 +67,10 @@ class WindowCommandLineTest : public QObject {
     QTest::newRow("-h") << QStringList{"-h"} << Action::ShowHelp << none << none;
     QTest::newRow("--version") << QStringList{"--version"} << Action::ShowVersion << none << none;
     QTest::newRow("-v") << QStringList{"-v"} << Action::ShowVersion << none << none;
-    QTest::newRow("help wins") << QStringList{"-v", "--help"} << Action::ShowHelp << none << none;
+    QTest::newRow("first answer wins") << QStringList{"-v", "--help"} << Action::ShowVersion << none
+                                       << none;
+    QTest::newRow("nothing read after --help")
+        << QStringList{"--help", "--frobnicate"} << Action::ShowHelp << none << none;
     QTest::newRow("toolkit options") << QStringList{"-platform", "offscreen", "-reverse", "data"}
                                      << Action::ShowWindow << text("data") << text("offscreen");
     QTest::newRow("toolkit option, two dashes")
@@ -90,11 +93,16 @@ class WindowCommandLineTest : public QObject {
     QTest::addColumn<QString>("message");
     const auto text = [](const char* value) { return QString::fromLatin1(value); };
     QTest::newRow("unknown long") << QStringList{"--frobnicate"}
-                                  << text("Unknown option 'frobnicate'.");
-    QTest::newRow("unknown short") << QStringList{"-x"} << text("Unknown option 'x'.");
-    QTest::newRow("clustered") << QStringList{"-hv"} << text("Unknown option 'hv'.");
+                                  << text("unrecognised option '--frobnicate'");
+    QTest::newRow("unknown short") << QStringList{"-x"} << text("unrecognised option '-x'");
+    QTest::newRow("clustered") << QStringList{"-hv"} << text("unrecognised option '-hv'");
     QTest::newRow("value missing") << QStringList{"-platform"}
-                                   << text("Missing value after '-platform'.");
+                                   << text("option '-platform' needs a value");
+    QTest::newRow("value given to --help") << QStringList{"--help=all"}
+                                           << text("option '--help' takes no value");
+    QTest::newRow("toolkit value joined")
+        << QStringList{"-platform=offscreen"}
+        << text("option '-platform' takes its value as the next argument");
     QTest::newRow("two folders") << QStringList{"a", "b"}
                                  << text("only one folder may be given, not 'b' as well");
     QTest::newRow("empty folder") << QStringList{""} << text("the folder name is empty");
@@ -125,7 +133,7 @@ class WindowCommandLineTest : public QObject {
     QTest::newRow("-v") << QStringList{"-v"} << 0 << version << nothing;
     QTest::newRow("unknown option")
         << QStringList{"--frobnicate"} << 2 << nothing
-        << QStringLiteral("tavrune: Unknown option 'frobnicate'.\nTry 'tavrune --help'.\n");
+        << QStringLiteral("tavrune: unrecognised option '--frobnicate'\nTry 'tavrune --help'.\n");
     QTest::newRow("no display")
         << QStringList{} << 1 << nothing
         << QStringLiteral("tavrune: no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
@@ -168,13 +176,28 @@ class WindowCommandLineTest : public QObject {
              QByteArray::fromStdString("tavrune: " + folder + "\xfe: No such file or directory\n"));
   }
 
+  // Display numbers no X server here listens on: one line that names the
+  // display, not the toolkit's text about plugins and reinstalling.
+  void unreachableDisplayIsOneLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("DISPLAY") << QStringList{} << QStringLiteral(":4093")
+                             << QStringLiteral("the display ':4093'");
+    QTest::newRow("-display") << QStringList{"-display", ":4094"} << QString()
+                              << QStringLiteral("the display ':4094'");
+    QTest::newRow("-display beats DISPLAY")
+        << QStringList{"-display", ":4094"} << QStringLiteral(":4093")
+        << QStringLiteral("the display ':4094'");
+  }
   void unreachableDisplayIsOneLine() {
-    // A display number no X server here listens on.
-    const Answer answer = RunProgram({}, QStringLiteral(":4093"));
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, display);
+    QFETCH(QString, named);
+    const Answer answer = RunProgram(arguments, display);
     QCOMPARE(answer.exit_code, 1);
-    QVERIFY2(answer.err.startsWith(QStringLiteral("tavrune: cannot open the display: ")),
-             qPrintable(answer.err));
-    QCOMPARE(answer.err.count(QLatin1Char('\n')), 1);
+    QCOMPARE(answer.err, QStringLiteral("tavrune: cannot open ") + named +
+                             QStringLiteral(" (tavrune-convert converts without one)\n"));
     QCOMPARE(answer.out, QString());
   }
 };

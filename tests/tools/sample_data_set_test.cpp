@@ -208,18 +208,26 @@ TEST(SampleDataSet, RejectsBadOptions) {
 // The keldo-sample tool over the library: options reach it, errors in the
 // command line exit 2 and write nothing.
 TEST(KeldoSampleCommand, WritesWhatItsOptionsSay) {
-  TempDir dir;
-  const auto result = keldo::testing::RunProcess(
-      SampleCommand({"--set-number", "3", "--records-per-file", "1", dir.Path().string()}));
-  ASSERT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(result.out + result.err, "");
   TempDir direct;
   WriteSampleDataSet(direct.Path(), {.set_number = 3, .records_per_file = 1});
-  for (const auto model : {PrecisionModel::High, PrecisionModel::Low}) {
-    const auto written = ReadModel(dir.Path(), model);
-    const auto expected = ReadModel(direct.Path(), model);
-    for (std::size_t i = 0; i < written.size(); ++i) {
-      EXPECT_EQ(written[i].second, expected[i].second) << written[i].first;
+  // The same options in every form the programs' option reader takes.
+  const std::vector<std::vector<std::string>> forms = {
+      {"--set-number", "3", "--records-per-file", "1", "DIR"},
+      {"--set-number=3", "--records-per-file=1", "--", "DIR"},
+  };
+  for (std::vector<std::string> arguments : forms) {
+    TempDir dir;
+    arguments.back() = dir.Path().string();
+    const auto result = keldo::testing::RunProcess(SampleCommand(arguments));
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out + result.err, "");
+    for (const auto model : {PrecisionModel::High, PrecisionModel::Low}) {
+      const auto written = ReadModel(dir.Path(), model);
+      const auto expected = ReadModel(direct.Path(), model);
+      ASSERT_EQ(written.size(), expected.size()) << arguments.front();
+      for (std::size_t i = 0; i < written.size(); ++i) {
+        EXPECT_EQ(written[i].second, expected[i].second) << written[i].first;
+      }
     }
   }
 }
@@ -234,11 +242,17 @@ TEST(KeldoSampleCommand, RejectsWrongArguments) {
   const Row rows[] = {
       {{}, "no directory given"},
       {{target, target}, "only one directory may be given"},
-      {{"--bogus", target}, "unknown option '--bogus'"},
-      {{target, "--set-number"}, "option '--set-number' needs a value"},
-      {{"--set-number", "x", target}, "invalid set number 'x'"},
+      {{"--bogus", target}, "unrecognised option '--bogus'"},
+      {{target, "--set-number"}, "option '--set-number' needs a number"},
+      {{"--set-number", "x", target}, "invalid value 'x' for --set-number"},
+      {{"--set-number=", target}, "option '--set-number' needs a number"},
       {{"--records-multiplier", "0", target}, "invalid value '0' for --records-multiplier"},
       {{"--records-per-file", "-1", target}, "invalid value '-1' for --records-per-file"},
+      // 0 records per file would be no data set: refused, not read as "natural".
+      {{"--records-per-file=0", target}, "invalid value '0' for --records-per-file"},
+      {{"--help=yes", target}, "option '--help' takes no value"},
+      {{"-x", target}, "unrecognised option '-x'"},
+      {{"--", target, "--set-number"}, "only one directory may be given"},
   };
   for (const Row& row : rows) {
     const auto result = keldo::testing::RunProcess(SampleCommand(row.arguments));

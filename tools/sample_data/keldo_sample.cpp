@@ -1,6 +1,7 @@
 // keldo-sample: writes the synthetic sample data set, DIR/higprec and
 // DIR/lowprec. Exit codes: 0 written, 1 a write failed, 2 bad arguments;
-// --help and --version answer and exit.
+// --help and --version answer and exit. Options are read as the other
+// programs read theirs (src/options/options.hpp).
 #include <charconv>
 #include <cstdint>
 #include <exception>
@@ -8,10 +9,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "options/options.hpp"
 #include "sample_data_set.hpp"
 
 namespace {
+
+constexpr std::string_view kProgram = "keldo-sample";
 
 constexpr std::string_view kUsage =
     "Usage: keldo-sample [--set-number N] [--records-multiplier M] [--records-per-file N] DIR\n"
@@ -19,68 +24,88 @@ constexpr std::string_view kUsage =
     "\n"
     "  --set-number N          which of the possible data sets (default 1)\n"
     "  --records-multiplier M  M times the natural number of element records (default 1)\n"
-    "  --records-per-file N    exactly N element records in every file instead\n"
+    "  --records-per-file N    exactly N element records (1 or more) in every file instead\n"
     "  --help                  show this text\n"
     "  --version               show the version\n";
 
-int UsageError(std::string_view message) {
-  std::cerr << "keldo-sample: " << message << "\nTry 'keldo-sample --help'.\n";
-  return 2;
-}
+enum OptionIndex : std::size_t { kHelp, kVersion, kSetNumber, kMultiplier, kPerFile };
+constexpr keldo::options::Option kOptions[] = {
+    {.name = "help", .ends_reading = true},
+    {.name = "version", .ends_reading = true},
+    {.name = "set-number", .takes_value = true, .value = "a number"},
+    {.name = "records-multiplier", .takes_value = true, .value = "a number"},
+    {.name = "records-per-file", .takes_value = true, .value = "a number"},
+};
 
+// The number `text` when it is all digits of a value from `least` on.
 template <typename Number>
-std::optional<Number> ParseNumber(std::string_view text) {
+std::optional<Number> ParseNumber(std::string_view text, Number least) {
   Number value{};
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (error != std::errc() || end != text.data() + text.size() || value < least) return std::nullopt;
   return value;
+}
+
+// Reads the command line into `options` and `dir`; returns an exit status
+// when the program is done (an answer or a usage error).
+std::optional<int> ReadCommandLine(int argc, char** argv, keldo::sample::SampleOptions& options,
+                                   std::string& dir) {
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  keldo::options::Reading reading;
+  try {
+    reading = keldo::options::ReadOptions(kOptions, arguments);
+  } catch (const keldo::options::UsageError& error) {
+    return keldo::options::ReportUsageError(kProgram, error.what());
+  }
+  for (const keldo::options::Found& found : reading.options) {
+    const auto invalid = [&] {
+      return keldo::options::ReportUsageError(
+          kProgram, "invalid value " + keldo::options::Quoted(found.value) + " for " + found.written);
+    };
+    switch (found.option) {
+      case kHelp:
+        std::cout << kUsage;
+        return keldo::options::FinishStandardOutput(kProgram);
+      case kVersion:
+        std::cout << kProgram << ' ' << KELDO_VERSION << '\n';
+        return keldo::options::FinishStandardOutput(kProgram);
+      case kSetNumber: {
+        const auto number = ParseNumber<std::uint64_t>(found.value, 0);
+        if (!number) return invalid();
+        options.set_number = *number;
+        break;
+      }
+      case kMultiplier:
+      case kPerFile: {
+        // Both count records: 0 of either is no data set.
+        const auto number = ParseNumber<int>(found.value, 1);
+        if (!number) return invalid();
+        (found.option == kMultiplier ? options.records_multiplier : options.records_per_file) =
+            *number;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  if (reading.operands.empty()) return keldo::options::ReportUsageError(kProgram, "no directory given");
+  if (reading.operands.size() > 1) {
+    return keldo::options::ReportUsageError(kProgram, "only one directory may be given");
+  }
+  dir = reading.operands.front();
+  return std::nullopt;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   keldo::sample::SampleOptions options;
-  std::optional<std::string> dir;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help") {
-      std::cout << kUsage << std::flush;
-      return std::cout ? 0 : 1;
-    }
-    if (arg == "--version") {
-      std::cout << "keldo-sample " << KELDO_VERSION << '\n' << std::flush;
-      return std::cout ? 0 : 1;
-    }
-    const bool takes_value =
-        arg == "--set-number" || arg == "--records-multiplier" || arg == "--records-per-file";
-    if (takes_value) {
-      if (i + 1 >= argc) return UsageError("option '" + std::string(arg) + "' needs a value");
-      const std::string_view value = argv[++i];
-      if (arg == "--set-number") {
-        const auto number = ParseNumber<std::uint64_t>(value);
-        if (!number) return UsageError("invalid set number '" + std::string(value) + "'");
-        options.set_number = *number;
-      } else {
-        const auto number = ParseNumber<int>(value);
-        const int least = arg == "--records-multiplier" ? 1 : 0;
-        if (!number || *number < least) {
-          return UsageError("invalid value '" + std::string(value) + "' for " + std::string(arg));
-        }
-        (arg == "--records-multiplier" ? options.records_multiplier : options.records_per_file) = *number;
-      }
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return UsageError("unknown option '" + std::string(arg) + "'");
-    } else if (dir) {
-      return UsageError("only one directory may be given");
-    } else {
-      dir = std::string(arg);
-    }
-  }
-  if (!dir) return UsageError("no directory given");
+  std::string dir;
+  if (const std::optional<int> done = ReadCommandLine(argc, argv, options, dir)) return *done;
   try {
-    keldo::sample::WriteSampleDataSet(*dir, options);
+    keldo::sample::WriteSampleDataSet(dir, options);
   } catch (const std::exception& failure) {
-    std::cerr << "keldo-sample: " << failure.what() << "\n";
+    std::cerr << kProgram << ": " << failure.what() << "\n";
     return 1;
   }
   return 0;
