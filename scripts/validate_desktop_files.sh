@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Validates the desktop entry with desktop-file-validate and the AppStream
-# metainfo with appstreamcli (offline, pedantic):
+# metainfo with appstreamcli (offline, pedantic), and that the entry claims
+# no file type:
 #   validate_desktop_files.sh DESKTOP_ENTRY METAINFO
 # Exits 77 (reported by ctest as skipped) when either tool is missing.
 set -euo pipefail
@@ -13,6 +14,13 @@ status=0
 report=$(desktop-file-validate "$1" 2>&1) || status=1
 if [ -n "$report" ]; then
   echo "$report"
+  status=1
+fi
+# The entry takes a folder (%f) from launchers and drops, but claims no file
+# type: as a handler of inode/directory it would open every folder on a
+# desktop without a file manager.
+if grep -q '^MimeType=' "$1"; then
+  echo "$1: declares MimeType=, which makes tavrune a default handler: $(grep '^MimeType=' "$1")"
   status=1
 fi
 appstreamcli validate --no-net --pedantic --explain "$2" || status=1
