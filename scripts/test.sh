@@ -64,7 +64,15 @@ preset_stage() {
     cmake --build --preset "$preset" -j "$jobs"
   fi
   built=$((SECONDS - start - configured))
-  if [ "$preset" = multi ]; then ctest --preset multi-release; else ctest --preset "$preset"; fi
+  local test_preset=$preset
+  [ "$preset" != multi ] || test_preset=multi-release
+  ctest --preset "$test_preset"
+  # Test names must not hold a parameter printed as raw bytes: those change
+  # from build to build, and ctest -R NAME stops finding them.
+  if ctest --preset "$test_preset" -N | grep 'byte object'; then
+    echo "FAIL: test names above print a parameter as raw bytes: give its type a PrintTo"
+    exit 1
+  fi
   step_times+=("$(printf '%-8s configure %4ds  build %4ds  test %4ds' "$preset" \
     "$configured" "$built" "$((SECONDS - start - configured - built))")")
 }

@@ -13,6 +13,10 @@ struct FullStopCase {
   std::string shown;
 };
 
+void PrintTo(const FullStopCase& c, std::ostream* out) {
+  *out << ::testing::PrintToString(c.message);
+}
+
 class FailureDisplayTextTest : public ::testing::TestWithParam<FullStopCase> {};
 
 TEST_P(FailureDisplayTextTest, AppliesTheFullStopRule) {

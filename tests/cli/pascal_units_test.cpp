@@ -22,6 +22,7 @@
 #include "support/coefficient_fixtures.hpp"
 #include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_names.hpp"
 
 namespace keldo {
 namespace {

@@ -15,6 +15,10 @@ struct WordCase {
   std::string expected;
 };
 
+void PrintTo(const WordCase& c, std::ostream* out) {
+  *out << ::testing::PrintToString(c.text) << " word " << c.n;
+}
+
 class ExtractWordsTest : public ::testing::TestWithParam<WordCase> {};
 
 TEST_P(ExtractWordsTest, TakesWordNAlone) {

@@ -10,6 +10,7 @@
 #include "keldo/number/decimal_mark.hpp"
 #include "keldo/run/planet_table.hpp"
 #include "run_fixture.hpp"
+#include "support/test_names.hpp"
 
 namespace keldo {
 namespace {
@@ -130,6 +131,8 @@ struct ModelCase {
   std::size_t ixsat_lines;
   std::string first_status;
 };
+
+void PrintTo(const ModelCase& c, std::ostream* out) { PrintTo(c.model, out); }
 
 class ModelRunTest : public RunTest, public ::testing::WithParamInterface<ModelCase> {};
 
