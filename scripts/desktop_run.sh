@@ -8,8 +8,8 @@
 #      cancels it (closes it as a window manager would): the program goes on
 #      in that folder;
 #   1. starts it in a working folder and checks where its window is and its
-#      outer size (with openbox installed the window gets a real window
-#      manager's frame, and the outer size includes it); screenshot;
+#      outer size (under openbox, a real window manager, whose frame the
+#      outer size includes); screenshot;
 #   2. with --sample, writes a small data set first; with data there, clicks
 #      Start, waits for both units and takes a screenshot; with --convert,
 #      checks that tavrune-convert writes the very same units;
@@ -25,10 +25,11 @@
 # its argument, as a desktop entry or a file manager starts it.
 # Without --folder it works in a new temporary folder. Screenshots go to
 # SCREENSHOT and, for steps 2 and 3, SCREENSHOT with "-complete" and
-# "-failure" before ".png". Exits 77 (reported by ctest as skipped) when
-# xvfb-run, ImageMagick (import, convert) or python3 is missing.
+# "-failure" before ".png". Windows are found, clicked and closed with
+# xdotool, wmctrl, xwininfo and xprop. Exits 77 (reported by ctest as
+# skipped) when xvfb-run, openbox, ImageMagick (import, convert) or one of
+# those is missing.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
 arguments=("$@")
 
 folder="" sample="" convert="" failure="" argument=""
@@ -46,7 +47,7 @@ done
 tavrune=$(realpath "$1")
 screenshot=$(realpath -m "$2")
 
-for tool in xvfb-run import convert python3; do
+for tool in xvfb-run openbox import convert xdotool wmctrl xwininfo xprop; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
@@ -67,11 +68,15 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   runtime=$(mktemp -d)
   export XDG_RUNTIME_DIR=$runtime
 fi
-if command -v openbox >/dev/null; then
-  openbox >/dev/null 2>&1 &
-  wm=$! wm_name=openbox
-  python3 "$here/x11_window.py" wait-wm 20
-fi
+openbox >/dev/null 2>&1 &
+wm=$! wm_name=openbox
+# tries SECONDS: how many tries, 0.1 s apart, fill SECONDS (at least one).
+tries() { awk -v s="$1" 'BEGIN { t = int(s * 10); print (t < 1 ? 1 : t) }'; }
+for ((i = 0; i < $(tries 20); i++)); do
+  ! wmctrl -m >/dev/null 2>&1 || break
+  sleep 0.1
+done
+wmctrl -m >/dev/null 2>&1 || { echo "FAIL: the window manager does not start"; exit 1; }
 if [ -z "$folder" ]; then
   work=$(mktemp -d)
   folder=$work
@@ -81,7 +86,38 @@ cd "$folder"
 
 status=0
 fail() { echo "FAIL: $*"; status=1; }
-window_of() { python3 "$here/x11_window.py" find "$1" "${2:-20}"; }
+# outer_rectangle ID: "ID X Y WIDTH HEIGHT", the window's outer rectangle on
+# the screen, the window manager's frame (_NET_FRAME_EXTENTS) included.
+outer_rectangle() {
+  local info x y width height left=0 right=0 top=0 bottom=0 extents
+  info=$(xwininfo -id "$1")
+  x=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
+  y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
+  width=$(sed -n 's/^ *Width: *//p' <<<"$info")
+  height=$(sed -n 's/^ *Height: *//p' <<<"$info")
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/^.* = //p')
+  [ -z "$extents" ] || IFS=', ' read -r left right top bottom <<<"$extents"
+  echo "$1 $((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))"
+}
+# window_of TITLE [SECONDS]: once a mapped window titled exactly TITLE
+# exists (within SECONDS, default 20), prints its outer rectangle; fails
+# when none comes.
+window_of() {
+  local pattern id i
+  pattern="^$(sed 's/[][\\.^$*+?(){}|]/\\&/g' <<<"$1")\$"
+  for ((i = 0; i < $(tries "${2:-20}"); i++)); do
+    id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1) || true
+    if [ -n "$id" ]; then
+      outer_rectangle "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "desktop_run.sh: no window titled '$1'" >&2
+  return 1
+}
+# close_window ID: asks the window to close, as the frame's close button does.
+close_window() { wmctrl -i -c "$1"; }
 shoot() {
   import -window root "$1"
   echo "screenshot: $1"
@@ -99,7 +135,7 @@ if [ ! -d lowprec ] && [ ! -d higprec ]; then
     sleep 0.5
     shoot "${screenshot%.png}-folder-dialog.png"
     ! window_of "KELDO Converter" 0.1 >/dev/null 2>&1 || fail "the window shows before the dialog"
-    python3 "$here/x11_window.py" close "$dialog"
+    close_window "$dialog"
   else
     fail "no folder dialog at a start without data"
   fi
@@ -111,8 +147,7 @@ read -r window x y width height < <(window_of "KELDO Converter" 5)
 echo "window $window at $x,$y, outer size ${width}x$height (window manager: $wm_name)"
 shoot "$screenshot"
 [ "$x,$y" = "58,77" ] || fail "window at $x,$y, not 58,77"
-# Without a window manager there is no frame: the outer size is the client's.
-# With one, the frame is part of the stored outer size.
+# The window manager's frame is part of the stored outer size.
 [ "${width}x$height" = "401x197" ] || fail "outer size ${width}x$height, not 401x197"
 # The window is painted: mostly the button-face grey, not the black root.
 mean=$(convert "$screenshot" -crop "${width}x${height}+$x+$y" -format '%[fx:mean]' info:)
@@ -120,7 +155,7 @@ echo "mean brightness of the window: $mean"
 awk -v m="$mean" 'BEGIN { exit !(m > 0.5) }' || fail "the window is not painted"
 
 # The middle of Start (left 312, top 8, 75 by 25) in the client area.
-click_start() { python3 "$here/x11_window.py" click "$window" 349 20; }
+click_start() { xdotool mousemove --window "$window" 349 20 sleep 0.1 click 1; }
 
 if [ -d lowprec ]; then
   rm -f ixsat.pas elsat.pas
@@ -155,7 +190,7 @@ if [ -d lowprec ]; then
     if read -r box _ < <(window_of "$title" 20); then
       sleep 0.5
       shoot "${screenshot%.png}-failure.png"
-      python3 "$here/x11_window.py" close "$box"
+      close_window "$box"
       for _ in $(seq 50); do
         window_of "$title" 0.1 >/dev/null 2>&1 || break
       done
@@ -166,7 +201,7 @@ if [ -d lowprec ]; then
   fi
 fi
 
-python3 "$here/x11_window.py" close "$window"
+close_window "$window"
 for _ in $(seq 100); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1

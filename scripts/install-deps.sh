@@ -7,7 +7,9 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  xvfb xauth imagemagick python3 openbox libxtst6
+  xvfb xauth imagemagick openbox
+  # The desktop test finds, clicks and closes windows with these.
+  xdotool wmctrl x11-utils
   fp-compiler
   clang libclang-rt-14-dev clang-tidy
   valgrind strace util-linux
