@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <map>
+#include <system_error>
 #include <csignal>
 #include <cerrno>
 #include <cstring>
@@ -108,10 +111,9 @@ struct FileActions {
   FileActions& operator=(const FileActions&) = delete;
 };
 
-}  // namespace
-
-std::vector<std::string> TargetProgram(const std::string& program,
-                                       const std::vector<std::string>& arguments) {
+// The emulator's words of KELDO_TARGET_EMULATOR ("|" between them); none
+// in a native build.
+std::vector<std::string> EmulatorWords() {
   std::vector<std::string> words;
   const std::string_view emulator = KELDO_TARGET_EMULATOR;
   std::size_t start = 0;
@@ -120,6 +122,48 @@ std::vector<std::string> TargetProgram(const std::string& program,
     words.emplace_back(emulator.substr(start, bar - start));
     start = bar + 1;
   }
+  return words;
+}
+
+// Copies of programs that every user may read, in one directory of their
+// own, removed when the process ends.
+class ReadableCopies {
+ public:
+  ReadableCopies() = default;
+  ~ReadableCopies() {
+    std::error_code ignored;
+    if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
+  }
+  ReadableCopies(const ReadableCopies&) = delete;
+  ReadableCopies& operator=(const ReadableCopies&) = delete;
+
+  const std::string& Of(const std::string& program) {
+    const auto known = copies_.find(program);
+    if (known != copies_.end()) return known->second;
+    namespace fs = std::filesystem;
+    if (directory_.empty()) {
+      std::string name = (fs::temp_directory_path() / "keldo-programs-XXXXXX").string();
+      if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+      directory_ = name;
+      fs::permissions(directory_, fs::perms(0755));
+    }
+    const fs::path copy =
+        directory_ / (std::to_string(copies_.size()) + "-" + fs::path(program).filename().string());
+    fs::copy_file(program, copy);
+    fs::permissions(copy, fs::perms(0755));
+    return copies_.emplace(program, copy.string()).first->second;
+  }
+
+ private:
+  std::filesystem::path directory_;
+  std::map<std::string, std::string> copies_;
+};
+
+}  // namespace
+
+std::vector<std::string> TargetProgram(const std::string& program,
+                                       const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = EmulatorWords();
   words.push_back(program);
   words.insert(words.end(), arguments.begin(), arguments.end());
   return words;
@@ -161,6 +205,16 @@ int RunWithAbandonedStderr(const std::vector<std::string>& argv) {
 
 std::vector<std::string> AsOrdinaryUser(std::vector<std::string> argv) {
   if (::geteuid() != 0) return argv;
+  // The kernel starts a native program for the new user wherever the tree
+  // lies; an emulator must read the program as that user, which it cannot
+  // below a directory only root may enter (a 0700 temporary folder,
+  // /root). It gets a copy that everyone may read.
+  const std::vector<std::string> emulator = EmulatorWords();
+  if (!emulator.empty() && argv.size() > emulator.size() &&
+      std::equal(emulator.begin(), emulator.end(), argv.begin())) {
+    static ReadableCopies copies;
+    argv[emulator.size()] = copies.Of(argv[emulator.size()]);
+  }
   std::vector<std::string> wrapped = {"setpriv", "--reuid=" + std::to_string(kNobody),
                                       "--regid=" + std::to_string(kNobody), "--clear-groups",
                                       "--"};

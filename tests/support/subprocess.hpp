@@ -40,7 +40,9 @@ int RunWithAbandonedStderr(const std::vector<std::string>& argv);
 inline constexpr unsigned kNobody = 65534;
 
 // `argv` run as `nobody` through setpriv when this process is root (whom
-// permission bits do not stop), unchanged otherwise.
+// permission bits do not stop), unchanged otherwise. In a cross build, a
+// program of this build started through the emulator (TargetProgram) is
+// started from a copy that every user may read, wherever the build lies.
 std::vector<std::string> AsOrdinaryUser(std::vector<std::string> argv);
 
 // Hands `root` and everything under it to `nobody`; false when this
