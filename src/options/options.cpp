@@ -63,12 +63,10 @@ Reading ReadOptions(std::span<const Option> table, std::span<const std::string_v
     found.joined = joined;
     if (joined) {
       found.value = std::string(argument.substr(split + (match.is_short ? 0 : 1)));
-    } else if (option.takes_value) {
-      if (i + 1 >= arguments.size()) {
-        throw UsageError("option " + Quoted(found.written) + " needs " + std::string(option.value));
-      }
+    } else if (option.takes_value && i + 1 < arguments.size()) {
       found.value = std::string(arguments[++i]);
     }
+    // A missing value and an empty one are refused alike.
     if (option.takes_value && found.value.empty()) {
       throw UsageError("option " + Quoted(found.written) + " needs " + std::string(option.value));
     }
