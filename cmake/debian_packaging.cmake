@@ -20,15 +20,17 @@ foreach(group IN LISTS keldo_deb_groups)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
           COMPONENT ${group}_debian EXCLUDE_FROM_ALL)
+  # lintian's overrides, each with its reason (packaging/lintian-overrides-cli
+  # and -gui).
+  string(REGEX REPLACE "^keldo_" "" kind ${group})
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides-${kind}
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+          RENAME ${package} COMPONENT ${group}_debian EXCLUDE_FROM_ALL)
   cpack_add_component_group(${group})
   cpack_add_component(${group} GROUP ${group})
   cpack_add_component(${group}_debian GROUP ${group})
   list(APPEND CPACK_COMPONENTS_ALL ${group} ${group}_debian)
 endforeach()
-# lintian's overrides, each with its reason.
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides-cli
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
-        RENAME ${keldo_cli_package} COMPONENT keldo_cli_debian EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR "DEB")
 set(CPACK_DEB_COMPONENT_INSTALL ON)
