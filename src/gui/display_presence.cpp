@@ -1,6 +1,9 @@
 #include "gui/display_presence.hpp"
 
+#include "options/options.hpp"
+
 #include <QMessageLogContext>
+#include <string>
 #include <cstdio>
 #include <cstdlib>
 
@@ -54,7 +57,7 @@ std::optional<std::string> MissingDisplay(const std::optional<QString>& platform
 std::string DisplayDescription(const std::optional<QString>& platform,
                                const std::optional<QString>& display_option) {
   const QString name = platform.value_or(qEnvironmentVariable("QT_QPA_PLATFORM"));
-  const auto quoted = [](const QString& text) { return "'" + text.toStdString() + "'"; };
+  const auto quoted = [](const QString& text) { return options::Quoted(text.toStdString()); };
   if (name.startsWith(QLatin1String("wayland"))) {
     return "the Wayland display " +
            quoted(qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0")));

@@ -46,12 +46,22 @@ std::string EInOutError::MessageFor(int error_code) {
 }
 
 std::string LockHeldTooLongMessage(long holder, std::uint32_t waited_ms) {
+  // Appended piece by piece: "literal" + std::string trips g++ 12's
+  // -Wrestrict at -O3.
   std::string message = "Another conversion";
-  if (holder != 0) message += " (process " + std::to_string(holder) + ")";
+  if (holder != 0) {
+    message += " (process ";
+    message += std::to_string(holder);
+    message += ')';
+  }
   const std::uint32_t tenths = (waited_ms + 50) / 100;
   if (waited_ms == 0) return message + " holds the lock";
-  message += " held the lock for " + std::to_string(tenths / 10);
-  if (tenths % 10 != 0) message += "." + std::to_string(tenths % 10);
+  message += " held the lock for ";
+  message += std::to_string(tenths / 10);
+  if (tenths % 10 != 0) {
+    message += '.';
+    message += std::to_string(tenths % 10);
+  }
   return message + " s";
 }
 

@@ -35,7 +35,15 @@ Match Lookup(std::span<const Option> table, std::string_view argument) {
 
 }  // namespace
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) {
+  // Built by appending: "'" + std::string trips g++ 12's -Wrestrict at -O3.
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '\'';
+  quoted += text;
+  quoted += '\'';
+  return quoted;
+}
 
 Reading ReadOptions(std::span<const Option> table, std::span<const std::string_view> arguments) {
   Reading reading;

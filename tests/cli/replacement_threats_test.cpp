@@ -489,7 +489,10 @@ TEST(CrossLinkedDirectories, TwoRunsBothFinish) {
   });
   // The first run holds one lock once /proc/locks shows one on a or b.
   const auto inode_text = [](const fs::path& dir) {
-    return ":" + std::to_string(StatOf(dir).st_ino) + " ";
+    std::string text = ":";  // appended: ":" + std::string trips g++ 12's -Wrestrict
+    text += std::to_string(StatOf(dir).st_ino);
+    text += ' ';
+    return text;
   };
   bool first_holds_one = false;
   for (int attempt = 0; attempt < 2000 && !first_holds_one; ++attempt) {

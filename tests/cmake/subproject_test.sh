@@ -57,8 +57,13 @@ if grep -q -e '-D_FORTIFY_SOURCE=2' -e '-U_FORTIFY_SOURCE' "$work/distribution/c
   fail "the caller's _FORTIFY_SOURCE level was changed"
 fi
 
-# No build type and no optimisation: _FORTIFY_SOURCE could not act.
-configure plain -DKELDO_BUILD_TESTS=OFF
+# No build type and no optimisation: _FORTIFY_SOURCE could not act. A
+# multi-config generator has optimised configurations of its own, which do
+# get it: there the one configuration is Debug.
+case $generator in
+  *Multi-Config*) configure plain -DKELDO_BUILD_TESTS=OFF -DCMAKE_CONFIGURATION_TYPES=Debug ;;
+  *) configure plain -DKELDO_BUILD_TESTS=OFF ;;
+esac
 if grep -q '_FORTIFY_SOURCE' "$work/plain/compile_commands.json"; then
   fail "_FORTIFY_SOURCE is given to an unoptimised build"
 fi
