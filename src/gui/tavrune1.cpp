@@ -2,8 +2,12 @@
 
 #include <string>
 
+#if defined(_WIN32)
+#include "gui/forms/win32/application.hpp"
+#else
 #include "gui/forms/application.hpp"
-#include "gui/forms/display_text.hpp"
+#endif
+#include "gui/tavrune1_design.hpp"
 #include "keldo/errors.hpp"
 #include "keldo/run/conversion_run.hpp"
 
@@ -11,19 +15,26 @@ namespace keldo {
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1(QWidget* parent) : forms::TForm(parent) {
-  setupUi(ClientArea());
-  AdoptDesign({{"Button1Click", [this](QObject* sender) { Button1Click(sender); }}});
+TForm1::TForm1() {
+  CreateFromDesign(kForm1Design,
+                   {{"Button1Click", [this](forms::TObject* sender) { Button1Click(sender); }}});
+  Button1 = FindControl<forms::TButton>("Button1");
+  Panel1 = FindControl<forms::TPanel>("Panel1");
+  RadioGroup1 = FindControl<forms::TRadioGroup>("RadioGroup1");
+  GroupBox1 = FindControl<forms::TGroupBox>("GroupBox1");
+  lblProgress = FindControl<forms::TLabel>("lblProgress");
+  opLowPrec = FindControl<forms::TRadioButton>("opLowPrec");
+  opHighPrec = FindControl<forms::TRadioButton>("opHighPrec");
 }
 
 PrecisionModel TForm1::SelectedPrecisionModel() const {
-  return opHighPrec->isChecked() ? PrecisionModel::High : PrecisionModel::Low;
+  return opHighPrec->Checked() ? PrecisionModel::High : PrecisionModel::Low;
 }
 
-void TForm1::Button1Click(QObject* /*Sender*/) {
+void TForm1::Button1Click(forms::TObject* /*Sender*/) {
   // The run blocks the event loop, so no input reaches the window while it
-  // lasts; only an event sent directly (not through the loop) could come
-  // back here, and it must not start a second run inside the first.
+  // lasts (but while it waits for another conversion, below); an event that
+  // comes back here then must not start a second run inside the first.
   if (run_in_progress_) return;
   run_in_progress_ = true;
   struct RunEnds {
@@ -32,17 +43,15 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
   } run_ends{run_in_progress_};
 
   const PrecisionModel model = SelectedPrecisionModel();
-  const auto show = [this](const std::string& text) {
-    lblProgress->setText(forms::DisplayText(text));
-  };
   // While another conversion holds the directory, the window says so and
   // keeps handling its events, so it can be moved, repainted and closed; a
   // close gives the wait up, and the window closes once the run has left.
   const StatusOperations status{
-      show, [this] { repaint(); },
-      [this, show](const std::string&, long) {
-        show(kWaitingText);
-        repaint();
+      [this](const std::string& text) { lblProgress->SetCaption(text); },
+      [this] { Repaint(); },
+      [this](const std::string&, long) {
+        lblProgress->SetCaption(kWaitingText);
+        Repaint();
       },
       [this] {
         forms::TApplication::ProcessMessages();
@@ -55,7 +64,7 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
   }
   if (close_requested_) {
     run_in_progress_ = false;
-    close();
+    Close();
   }
 }
 

@@ -2,28 +2,40 @@
 // status line -- and its one instance Form1.
 //
 // The window and its seven controls come from the stored design
-// (tavrune1.ui); the fields Button1, Panel1, RadioGroup1, GroupBox1,
+// (tavrune1_design.hpp); the fields Button1, Panel1, RadioGroup1, GroupBox1,
 // lblProgress, opLowPrec and opHighPrec, in that order, refer to them.
 // Button1Click runs one conversion of the current directory, synchronously
 // on the window's thread: the run sets lblProgress and repaints the whole
 // window after each file's status text; a failure leaves the handler for the
 // application's failure display. Only while the run waits for another
 // conversion does the window handle its events (and show that it waits).
+//
+// The same unit serves both backends of the forms layer: Win32 on Windows,
+// Qt Widgets elsewhere.
 #pragma once
 
-#include <QObject>
-
+#if defined(_WIN32)
+#include "gui/forms/win32/form.hpp"
+#else
 #include "gui/forms/form.hpp"
+#endif
 #include "keldo/run/precision_model.hpp"
-#include "ui_tavrune1.h"
 
 namespace keldo {
 
-class TForm1 : public forms::TForm, public Ui::TForm1 {
+class TForm1 : public forms::TForm {
  public:
-  explicit TForm1(QWidget* parent = nullptr);
+  TForm1();
 
-  void Button1Click(QObject* Sender);
+  forms::TButton* Button1 = nullptr;
+  forms::TPanel* Panel1 = nullptr;
+  forms::TRadioGroup* RadioGroup1 = nullptr;
+  forms::TGroupBox* GroupBox1 = nullptr;
+  forms::TLabel* lblProgress = nullptr;
+  forms::TRadioButton* opLowPrec = nullptr;
+  forms::TRadioButton* opHighPrec = nullptr;
+
+  void Button1Click(forms::TObject* Sender);
 
   // The PrecisionModel the radio buttons show: High when opHighPrec is
   // selected, Low otherwise.

@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QFont>
 #include <QTest>
+#include <array>
 #include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "gui/forms/application.hpp"
 #include "gui/forms/application_title.hpp"
@@ -49,15 +51,18 @@ namespace {
 // A form with one button whose design names a handler.
 class OneButtonForm : public forms::TForm {
  public:
-  explicit OneButtonForm(const char* handler_name) {
-    auto* button = new forms::TButton(ClientArea());
-    button->setObjectName(QStringLiteral("Button1"));
-    button->setProperty("OnClick", QString::fromLatin1(handler_name));
-    button->setGeometry(10, 20, 75, 25);
-    ClientArea()->resize(300, 100);
-    AdoptDesign({{"Button1Click", [this](QObject* sender) { clicked_by = sender; }}});
+  explicit OneButtonForm(std::string_view handler_name) {
+    button_[0] = {"Button1", forms::ControlKind::Button, "Form", 10, 20, 75, 25, "Go", 0,
+                  false, handler_name};
+    const forms::FormDesign design{"Form", "One button", 0, 0, 300, 100,
+                                   {"MS Sans Serif", 8}, 96, 13, button_};
+    CreateFromDesign(design,
+                     {{"Button1Click", [this](forms::TObject* sender) { clicked_by = sender; }}});
   }
   QObject* clicked_by = nullptr;
+
+ private:
+  std::array<forms::ControlDesign, 1> button_;
 };
 
 }  // namespace
@@ -160,7 +165,7 @@ class FormsTest : public QObject {
     auto* button = form.findChild<forms::TButton*>(QStringLiteral("Button1"));
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(form.clicked_by, button);
-    button->OnClick = [](QObject*) { throw EConvertError("'x' is not a valid floating point value"); };
+    button->OnClick = [](forms::TObject*) { throw EConvertError("'x' is not a valid floating point value"); };
     testing::ModalBoxWatch boxes;
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(boxes.Boxes().size(), std::size_t{1});

@@ -25,6 +25,7 @@
 
 #include "gui/forms/application.hpp"
 #include "gui/tavrune1.hpp"
+#include "gui/tavrune1_design.hpp"
 #include "gui/modal_box_watch.hpp"
 #include "support/coefficient_fixtures.hpp"
 #include "support/temp_dir.hpp"
@@ -119,26 +120,26 @@ class MainWindowTest : public QObject {
   void cleanup() { form_.reset(); }
   void cleanupTestCase() { application_.reset(); }
 
+  // Every control of the design table, as the window shows it.
   void controlsFollowTheDesign_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<Qt::FocusPolicy>("focus");
-    QTest::newRow("Button1") << "Button1" << "Form1" << QRect(312, 8, 75, 25) << "Start"
-                             << Qt::StrongFocus;
-    QTest::newRow("Panel1") << "Panel1" << "Form1" << QRect(8, 8, 297, 153) << ""
-                            << Qt::NoFocus;
-    QTest::newRow("RadioGroup1") << "RadioGroup1" << "Panel1" << QRect(8, 56, 281, 81)
-                                 << "Precision Model" << Qt::NoFocus;
-    QTest::newRow("GroupBox1") << "GroupBox1" << "Panel1" << QRect(8, 8, 281, 41) << "Status"
-                               << Qt::NoFocus;
-    QTest::newRow("lblProgress") << "lblProgress" << "GroupBox1" << QRect(8, 16, 265, 17)
-                                 << "Idle" << Qt::NoFocus;
-    QTest::newRow("opLowPrec") << "opLowPrec" << "Panel1" << QRect(16, 80, 265, 17)
-                               << "Low Precision Coefficients" << Qt::StrongFocus;
-    QTest::newRow("opHighPrec") << "opHighPrec" << "Panel1" << QRect(16, 104, 265, 17)
-                                << "High Precision Coefficients" << Qt::ClickFocus;
+    for (const forms::ControlDesign& control : kForm1Design.controls) {
+      const QString name = QString::fromUtf8(control.name.data(), qsizetype(control.name.size()));
+      Qt::FocusPolicy focus = Qt::NoFocus;
+      if (forms::TakesFocus(control.kind)) {
+        focus = forms::IsTabStopAtStart(control) ? Qt::StrongFocus : Qt::ClickFocus;
+      }
+      QTest::newRow(qPrintable(name))
+          << name
+          << QString::fromUtf8(control.parent.data(), qsizetype(control.parent.size()))
+          << QRect(control.left, control.top, control.width, control.height)
+          << QString::fromUtf8(control.caption.data(), qsizetype(control.caption.size()))
+          << focus;
+    }
   }
   void controlsFollowTheDesign() {
     QFETCH(QString, name);

@@ -9,6 +9,7 @@
 #include "gui/forms/application.hpp"
 #include "gui/forms/design_scaling.hpp"
 #include "gui/tavrune1.hpp"
+#include "gui/tavrune1_design.hpp"
 
 namespace keldo {
 
@@ -24,13 +25,11 @@ class ScaledWindowTest : public QObject {
   void controlsScaleByTheMeasuredTextHeight_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("design");
-    QTest::newRow("Button1") << "Button1" << QRect(312, 8, 75, 25);
-    QTest::newRow("Panel1") << "Panel1" << QRect(8, 8, 297, 153);
-    QTest::newRow("RadioGroup1") << "RadioGroup1" << QRect(8, 56, 281, 81);
-    QTest::newRow("GroupBox1") << "GroupBox1" << QRect(8, 8, 281, 41);
-    QTest::newRow("lblProgress") << "lblProgress" << QRect(8, 16, 265, 17);
-    QTest::newRow("opLowPrec") << "opLowPrec" << QRect(16, 80, 265, 17);
-    QTest::newRow("opHighPrec") << "opHighPrec" << QRect(16, 104, 265, 17);
+    for (const forms::ControlDesign& control : kForm1Design.controls) {
+      const QString name = QString::fromUtf8(control.name.data(), qsizetype(control.name.size()));
+      QTest::newRow(qPrintable(name))
+          << name << QRect(control.left, control.top, control.width, control.height);
+    }
   }
   void controlsScaleByTheMeasuredTextHeight() {
     QFETCH(QString, name);
@@ -68,7 +67,8 @@ class ScaledWindowTest : public QObject {
     // The window's own position and outer size stay as stored.
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.frameGeometry(), QRect(58, 77, 401, 197));
+    QCOMPARE(form.frameGeometry(), QRect(kForm1Design.left, kForm1Design.top,
+                                         kForm1Design.width, kForm1Design.height));
   }
 };
 

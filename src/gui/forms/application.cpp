@@ -8,11 +8,9 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
-#include <new>
 
 #include "gui/forms/application_title.hpp"
 #include "gui/forms/display_text.hpp"
-#include "keldo/errors.hpp"
 #include "keldo/failure_text.hpp"
 
 namespace keldo::forms {
@@ -76,20 +74,6 @@ int TApplication::Run() {
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-std::string FailureMessage(std::exception_ptr failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const Exception& exception) {
-    return exception.Message();
-  } catch (const std::bad_alloc&) {
-    return "Out of memory";
-  } catch (const std::exception& exception) {
-    return exception.what();
-  } catch (...) {
-    return "Unknown failure";
-  }
-}
-
 void TApplication::ShowException(const std::string& message) {
   QMessageBox box(QMessageBox::Critical, title_, DisplayText(FailureDisplayText(message)),
                   QMessageBox::Ok);
@@ -112,12 +96,7 @@ void TApplication::HandleException(std::exception_ptr failure) noexcept {
 }
 
 void DispatchEvent(const std::function<void()>& handler) noexcept {
-  std::exception_ptr failure;
-  try {
-    handler();
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::exception_ptr failure = RunHandler(handler);
   if (failure != nullptr && Application != nullptr) Application->HandleException(failure);
 }
 

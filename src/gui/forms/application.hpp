@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+#include "gui/forms/failure_message.hpp"
+
 namespace keldo::forms {
 
 class TApplication {
@@ -86,10 +88,6 @@ class TApplication {
 
 // The application object; null before a TApplication exists.
 extern TApplication* Application;
-
-// The message text of a failure: its own for keldo::Exception and
-// std::exception, the toolkit's for running out of memory.
-std::string FailureMessage(std::exception_ptr failure);
 
 // Runs an event handler; a failure that leaves it goes to
 // Application->HandleException and goes no further.

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include "gui/forms/application.hpp"
+#include "gui/forms/display_text.hpp"
 
 namespace keldo::forms {
 
@@ -32,6 +33,10 @@ void TButton::RaiseClick() {
 
 TPanel::TPanel(QWidget* parent) : QFrame(parent) {
   setFocusPolicy(Qt::NoFocus);
+  // A raised bevel one pixel wide and no border line.
+  setFrameShape(QFrame::Panel);
+  setFrameShadow(QFrame::Raised);
+  setLineWidth(1);
 }
 
 TGroupBox::TGroupBox(QWidget* parent) : QGroupBox(parent) {
@@ -46,6 +51,11 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
   setWordWrap(false);
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  setAutoFillBackground(true);  // opaque: a shorter text replaces a longer one
+}
+
+void TLabel::SetCaption(std::string_view eight_bit_text) {
+  setText(DisplayText(eight_bit_text));
 }
 
 TRadioButton::TRadioButton(QWidget* parent) : QRadioButton(parent) {

@@ -2,8 +2,8 @@
 // and radio button, on Qt Widgets.
 //
 // Each control takes its position, size, caption and settings from the
-// form's stored design (a Qt Designer file); what the toolkit does not do by
-// itself is here:
+// form's stored design (design.hpp); what the toolkit does not do by itself
+// is here:
 // - TButton raises OnClick through DispatchEvent, so that a failure of the
 //   handler reaches the failure display and never the toolkit's event loop;
 //   Enter (Return or the keypad's Enter) and the space bar on a focused
@@ -12,8 +12,8 @@
 // - TRadioButton is a tab stop exactly while it is selected. Radio buttons
 //   with the same parent exclude each other. A click anywhere in its
 //   rectangle selects it, not only on its circle and caption.
-// - TLabel shows plain text only, at its fixed size: never wrapped, cut at
-//   its right edge.
+// - TLabel shows plain text only, opaque, at its fixed size: never wrapped,
+//   cut at its right edge.
 // - TPanel, TGroupBox and TRadioGroup are frames that take no focus. A
 //   TRadioGroup here holds no items: it is a captioned frame only.
 #pragma once
@@ -23,14 +23,17 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QObject>
 #include <functional>
-
-class QObject;
+#include <string_view>
 
 namespace keldo::forms {
 
+// What raises an event.
+using TObject = QObject;
+
 // An event handler; its argument is the control that raised the event.
-using TNotifyEvent = std::function<void(QObject* sender)>;
+using TNotifyEvent = std::function<void(TObject* sender)>;
 
 class TButton : public QPushButton {
   Q_OBJECT
@@ -68,12 +71,17 @@ class TLabel : public QLabel {
   Q_OBJECT
  public:
   explicit TLabel(QWidget* parent = nullptr);
+
+  // Shows one of the core's 8-bit texts (DisplayText).
+  void SetCaption(std::string_view eight_bit_text);
 };
 
 class TRadioButton : public QRadioButton {
   Q_OBJECT
  public:
   explicit TRadioButton(QWidget* parent = nullptr);
+
+  bool Checked() const { return isChecked(); }
 
  protected:
   bool hitButton(const QPoint& position) const override;

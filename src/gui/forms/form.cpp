@@ -6,16 +6,17 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace keldo::forms {
 
 namespace {
 
-int IntegerProperty(const QWidget& widget, const char* name, int absent) {
-  const QVariant value = widget.property(name);
-  return value.isValid() ? value.toInt() : absent;
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // Where the design's controls reach to: the size the client area needs.
@@ -44,23 +45,24 @@ TForm::TForm(QWidget* parent)
   scroll_area_->setWidget(client_);
 }
 
-void TForm::AdoptDesign(std::initializer_list<EventBinding> handlers) {
-  const DesignResolution design{IntegerProperty(*client_, "PixelsPerInch", 96)};
-
-  setWindowTitle(client_->windowTitle());
-  client_->setWindowTitle(QString());
-  outer_size_ = client_->size();
+void TForm::CreateFromDesign(const FormDesign& design,
+                             std::initializer_list<EventBinding> handlers) {
+  const DesignResolution resolution{design.pixels_per_inch};
+  setObjectName(Text(design.name));
+  client_->setObjectName(Text(design.name));
+  setWindowTitle(Text(design.caption));
+  outer_size_ = QSize(design.width, design.height);
+  CreateControls(design, handlers);
+  SetTabOrder(design);
 
   // The design's font is in points at the design's resolution; the form
   // keeps its height in pixels from then on.
-  QFont font = client_->font();
-  if (font.pointSize() > 0) {
-    font.setPixelSize(MulDiv(font.pointSize(), design.pixels_per_inch, 72));
-  }
+  QFont font(Text(design.font.name));
+  font.setPixelSize(MulDiv(design.font.points, resolution.pixels_per_inch, 72));
   const QScreen* display = screen();
   const int display_pixels_per_inch =
-      display != nullptr ? qRound(display->logicalDotsPerInchY()) : design.pixels_per_inch;
-  scale_ = ScaleForDisplay(*client_, font, design, display_pixels_per_inch);
+      display != nullptr ? qRound(display->logicalDotsPerInchY()) : resolution.pixels_per_inch;
+  scale_ = ScaleForDisplay(*client_, font, resolution, display_pixels_per_inch);
   setFont(font);
   client_->setFont(font);
 
@@ -71,26 +73,75 @@ void TForm::AdoptDesign(std::initializer_list<EventBinding> handlers) {
   client_->setAutoFillBackground(true);
 
   client_->resize(ControlsExtent(*client_));
-  BindEvents(handlers);
-
-  move(IntegerProperty(*client_, "Left", 0), IntegerProperty(*client_, "Top", 0));
+  move(design.left, design.top);
   resize(outer_size_);
 }
 
-void TForm::BindEvents(std::initializer_list<EventBinding> handlers) {
-  for (TButton* button : client_->findChildren<TButton*>()) {
-    const QVariant name = button->property("OnClick");
-    if (!name.isValid()) continue;
-    const QByteArray wanted = name.toString().toLatin1();
-    button->OnClick = nullptr;
-    for (const EventBinding& binding : handlers) {
-      if (wanted == binding.handler_name) button->OnClick = binding.handler;
+void TForm::CreateControls(const FormDesign& design,
+                           std::initializer_list<EventBinding> handlers) {
+  for (const ControlDesign& control : design.controls) {
+    QWidget* parent = control.parent == design.name ? client_ : FindControl<QWidget>(control.parent);
+    if (parent == nullptr) {
+      throw std::logic_error("the design places " + std::string(control.name) +
+                             " on an unknown parent " + std::string(control.parent));
     }
-    if (!button->OnClick) {
-      throw std::logic_error("the form has no handler " + wanted.toStdString() + " for " +
-                             button->objectName().toStdString());
+    QWidget* widget = nullptr;
+    switch (control.kind) {
+      case ControlKind::Button: {
+        auto* button = new TButton(parent);
+        button->setText(Text(control.caption));
+        button->OnClick = HandlerNamedBy(control, handlers);
+        widget = button;
+        break;
+      }
+      case ControlKind::Panel:
+        widget = new TPanel(parent);
+        break;
+      case ControlKind::GroupBox:
+        widget = new TGroupBox(parent);
+        static_cast<TGroupBox*>(widget)->setTitle(Text(control.caption));
+        break;
+      case ControlKind::RadioGroup:
+        widget = new TRadioGroup(parent);
+        static_cast<TRadioGroup*>(widget)->setTitle(Text(control.caption));
+        break;
+      case ControlKind::Label:
+        widget = new TLabel(parent);
+        static_cast<TLabel*>(widget)->setText(Text(control.caption));
+        break;
+      case ControlKind::RadioButton: {
+        auto* radio = new TRadioButton(parent);
+        radio->setText(Text(control.caption));
+        radio->setChecked(control.checked);
+        widget = radio;
+        break;
+      }
     }
+    widget->setObjectName(Text(control.name));
+    widget->setGeometry(control.left, control.top, control.width, control.height);
   }
+}
+
+void TForm::SetTabOrder(const FormDesign& design) {
+  // Depth first: the children of each parent in their tab order, each
+  // followed by its own children.
+  std::vector<QWidget*> order;
+  const auto visit = [&](const auto& self, std::string_view parent) -> void {
+    std::vector<const ControlDesign*> children;
+    for (const ControlDesign& control : design.controls) {
+      if (control.parent == parent && control.tab_order) children.push_back(&control);
+    }
+    std::stable_sort(children.begin(), children.end(),
+                     [](const ControlDesign* a, const ControlDesign* b) {
+                       return *a->tab_order < *b->tab_order;
+                     });
+    for (const ControlDesign* child : children) {
+      if (TakesFocus(child->kind)) order.push_back(FindControl<QWidget>(child->name));
+      self(self, child->name);
+    }
+  };
+  visit(visit, design.name);
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 bool TForm::event(QEvent* event) {

@@ -1,20 +1,21 @@
-// TForm: a top-level window built from a stored design (a Qt Designer file).
+// TForm: a top-level window built from a stored design (forms/design.hpp),
+// on Qt Widgets.
 //
-// A derived form puts its design on ClientArea() with the generated
-// setupUi() and then calls AdoptDesign(), which takes over what the design
-// stores for the window itself, as dynamic properties and settings of the
-// design's top-level widget:
-// - its window title: the form's caption;
-// - "Left", "Top": the window's position on the screen, frame included,
-//   kept as stored (the form is neither centred nor cascaded);
-// - its size: the window's outer size, frame included where the window
-//   system reports its frame (otherwise the client size);
-// - its font in points, turned into a pixel height at "PixelsPerInch";
-//   "PixelsPerInch" drives the display scaling rule (ScaleForDisplay), which
-//   measures the font at hand rather than taking the stored "TextHeight";
-// - "OnClick" on a TButton: the name of the form's handler for its clicks,
-//   one of `handlers`; a name without a handler is a fault of the program
-//   and throws std::logic_error.
+// A derived form calls CreateFromDesign(), which creates the design's
+// controls on ClientArea() in the design's order, named as the design names
+// them, and takes over what it stores for the window itself:
+// - the caption;
+// - the window's position on the screen, frame included, kept as stored
+//   (the form is neither centred nor cascaded);
+// - the window's outer size, frame included where the window system
+//   reports its frame (otherwise the client size);
+// - the font in points, turned into a pixel height at the design's
+//   resolution, which drives the display scaling rule (ScaleForDisplay); the
+//   rule measures the font at hand rather than taking the stored text
+//   height;
+// - the tab order, parent by parent;
+// - a button's click handler by name, one of `handlers`; a name without a
+//   handler is a fault of the program and throws std::logic_error.
 //
 // A derived form may refuse a close for now by overriding CloseQuery.
 //
@@ -24,10 +25,13 @@
 #pragma once
 
 #include <QSize>
+#include <QString>
 #include <QWidget>
 #include <initializer_list>
+#include <string_view>
 
 #include "gui/forms/controls.hpp"
+#include "gui/forms/design.hpp"
 #include "gui/forms/design_scaling.hpp"
 
 class QScrollArea;
@@ -45,13 +49,27 @@ class TForm : public QWidget {
   // The factor the display scaling rule applied to the controls.
   ScaleFactor DesignScale() const noexcept { return scale_; }
 
+  // Repaints the window and every child with a pending change before it
+  // returns, handling no other event.
+  void Repaint() { repaint(); }
+
+  // Asks the window to close, as the user would; CloseQuery decides.
+  void Close() { close(); }
+
   struct EventBinding {
     const char* handler_name;
     TNotifyEvent handler;
   };
 
  protected:
-  void AdoptDesign(std::initializer_list<EventBinding> handlers);
+  void CreateFromDesign(const FormDesign& design, std::initializer_list<EventBinding> handlers);
+
+  // The control of the design named `name`, of the kind the design gives.
+  template <class Control>
+  Control* FindControl(std::string_view name) const {
+    return client_->findChild<Control*>(
+        QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+  }
 
   // Asked when the window is to be closed (by the user or the window
   // system); false keeps it open. Every close is allowed by default.
@@ -60,7 +78,8 @@ class TForm : public QWidget {
   bool event(QEvent* event) override;
 
  private:
-  void BindEvents(std::initializer_list<EventBinding> handlers);
+  void CreateControls(const FormDesign& design, std::initializer_list<EventBinding> handlers);
+  void SetTabOrder(const FormDesign& design);
   void FitOuterSize();
 
   QScrollArea* scroll_area_;

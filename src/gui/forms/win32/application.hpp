@@ -1,0 +1,108 @@
+// TApplication: the application object of a forms program on the Win32
+// API -- its title, icon, its own window, the main form, the message loop
+// and the default failure display.
+//
+//   keldo::forms::TApplication application;
+//   application.CreateForm(Form1);
+//   return application.Run(show_command);
+//
+// The title comes from the executable's name (ApplicationTitle), once, at
+// construction; it is the text of the application's own window and so of
+// the program's taskbar button, and the caption of every failure box. That
+// window is invisible but for its taskbar button (it has no size); it
+// carries the icon MAINICON, owns every form and every failure box, and
+// minimizing the main form minimizes it. The first form created is the
+// main form; closing it ends the message loop.
+//
+// Failures never cross the message loop: every event handler runs through
+// DispatchEvent, which catches whatever leaves it and hands it to
+// HandleException: a message box with the message and a full stop added by
+// FailureDisplayText.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gui/forms/failure_message.hpp"
+#include "gui/forms/win32/form.hpp"
+
+namespace keldo::forms {
+
+class TApplication {
+ public:
+  // Derives the title, loads MAINICON, creates the application's window and
+  // makes this object `Application`.
+  TApplication();
+  ~TApplication();
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+
+  const std::wstring& Title() const noexcept { return title_; }
+  HWND Handle() const noexcept { return handle_; }
+  HICON Icon() const noexcept { return icon_; }
+  HICON SmallIcon() const noexcept { return small_icon_; }
+
+  // Creates a form of type Form into `reference`; the first becomes the
+  // main form. The form is owned by this object.
+  template <class Form>
+  void CreateForm(Form*& reference) {
+    auto form = std::make_unique<Form>();
+    reference = form.get();
+    forms_.push_back(std::move(form));
+  }
+  TForm* MainForm() const noexcept { return forms_.empty() ? nullptr : forms_.front().get(); }
+
+  // Shows the application's window and the main form for the start request
+  // `show_command` (the nCmdShow of the program's start): maximized for
+  // SW_SHOWMAXIMIZED; the application minimized for SW_SHOWMINNOACTIVE;
+  // otherwise normally. The main form becomes active, the focus on its
+  // first tab stop.
+  void ShowMainForm(int show_command);
+
+  // ShowMainForm, then runs the message loop until the main form is
+  // closed; returns the process's exit code.
+  int Run(int show_command);
+
+  // Handles the messages waiting now (input, repaints, close requests),
+  // then returns: for a handler that waits and must keep the windows alive,
+  // and for tests. False once the main form is closed; the quit request
+  // stays for the message loop.
+  static bool ProcessMessages();
+
+  // The default failure display for a failure that left an event handler:
+  // a message box owned by the application's window, with the message, the
+  // title as its caption, one OK button and the stop icon, on the monitor of
+  // the window that was active. Every form is disabled while it is open;
+  // afterwards the window that was active before it becomes active again.
+  void HandleException(std::exception_ptr failure) noexcept;
+  void ShowException(const std::string& message);
+
+ private:
+  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam,
+                                          LPARAM lparam) noexcept;
+  bool Dispatch(MSG& message);
+
+  std::wstring title_;
+  HICON icon_ = nullptr;
+  HICON small_icon_ = nullptr;
+  HWND handle_ = nullptr;
+  std::vector<std::unique_ptr<TForm>> forms_;
+};
+
+// The application object; null before a TApplication exists.
+extern TApplication* Application;
+
+// Runs an event handler; a failure that leaves it goes to
+// Application->HandleException and goes no further.
+void DispatchEvent(const std::function<void()>& handler) noexcept;
+
+}  // namespace keldo::forms

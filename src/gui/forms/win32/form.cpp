@@ -1,0 +1,388 @@
+#include "gui/forms/win32/form.hpp"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "gui/forms/win32/application.hpp"
+#include "gui/forms/win32/text.hpp"
+
+namespace keldo::forms {
+
+namespace {
+
+constexpr int kFirstControlId = 100;  // clear of IDOK and IDCANCEL
+constexpr int kScrollLine = 8;
+
+// The resolution of the display at `point`: the monitor's own where the
+// system knows one per monitor, else the system's.
+int DisplayPixelsPerInch(POINT point) {
+  using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  static const auto get_dpi_for_monitor = [] {
+    HMODULE shcore = ::LoadLibraryW(L"shcore.dll");
+    FARPROC function = shcore != nullptr ? ::GetProcAddress(shcore, "GetDpiForMonitor") : nullptr;
+    return reinterpret_cast<GetDpiForMonitorFunction>(reinterpret_cast<void (*)()>(function));
+  }();
+  if (get_dpi_for_monitor != nullptr) {
+    UINT x = 0;
+    UINT y = 0;
+    HMONITOR monitor = ::MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST);
+    if (get_dpi_for_monitor(monitor, 0 /* MDT_EFFECTIVE_DPI */, &x, &y) == S_OK && y > 0) {
+      return static_cast<int>(y);
+    }
+  }
+  HDC screen = ::GetDC(nullptr);
+  const int pixels_per_inch = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  return pixels_per_inch;
+}
+
+HFONT CreateDesignFont(std::wstring_view face, int pixel_height) {
+  const std::wstring name(face);
+  return ::CreateFontW(-pixel_height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, name.c_str());
+}
+
+// Stacks the children of each parent in their tab order, which is the
+// order Tab follows; the frames, which take no focus, go below the
+// controls that take it, so that the radio buttons lying over a frame
+// are painted above it.
+void StackInTabOrder(const FormDesign& design, const std::map<std::string_view, HWND>& windows) {
+  std::map<std::string_view, std::vector<const ControlDesign*>> children;
+  for (const ControlDesign& control : design.controls) {
+    children[control.parent].push_back(&control);
+  }
+  for (auto& [parent, list] : children) {
+    std::stable_sort(list.begin(), list.end(), [](const ControlDesign* a, const ControlDesign* b) {
+      const bool a_focus = TakesFocus(a->kind);
+      if (a_focus != TakesFocus(b->kind)) return a_focus;
+      return a->tab_order.value_or(INT32_MAX) < b->tab_order.value_or(INT32_MAX);
+    });
+    HWND after = HWND_TOP;
+    for (const ControlDesign* control : list) {
+      HWND window = windows.at(control->name);
+      ::SetWindowPos(window, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      after = window;
+    }
+  }
+}
+
+}  // namespace
+
+TForm::~TForm() {
+  if (handle_ != nullptr) ::DestroyWindow(handle_);
+  if (font_ != nullptr) ::DeleteObject(font_);
+}
+
+int TForm::MeasureTextHeight(std::wstring_view face, int pixel_height) {
+  HDC dc = ::GetDC(nullptr);
+  HFONT font = CreateDesignFont(face, pixel_height);
+  HGDIOBJ previous = ::SelectObject(dc, font);
+  SIZE size{0, 0};
+  ::GetTextExtentPoint32W(dc, L"0", 1, &size);
+  ::SelectObject(dc, previous);
+  ::DeleteObject(font);
+  ::ReleaseDC(nullptr, dc);
+  return static_cast<int>(size.cy);
+}
+
+void TForm::CreateFromDesign(const FormDesign& design,
+                             std::initializer_list<EventBinding> handlers) {
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  const std::wstring class_name = L"T" + Widen(design.name);
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  if (::GetClassInfoExW(instance, class_name.c_str(), &window_class) == FALSE) {
+    window_class = {};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = WindowProcedure;
+    window_class.hInstance = instance;
+    window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    window_class.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
+    window_class.lpszClassName = class_name.c_str();
+    if (Application != nullptr) {
+      window_class.hIcon = Application->Icon();
+      window_class.hIconSm = Application->SmallIcon();
+    }
+    if (::RegisterClassExW(&window_class) == 0) {
+      throw std::runtime_error("cannot register the window class of " + std::string(design.name));
+    }
+  }
+
+  const std::wstring face = Widen(design.font.name);
+  int font_height = ::MulDiv(design.font.points, design.pixels_per_inch, 72);
+  scale_ = ScaleDesign(design, DisplayPixelsPerInch({design.left, design.top}), font_height,
+                       [&](int height) { return MeasureTextHeight(face, height); });
+  font_ = CreateDesignFont(face, font_height);
+
+  const std::wstring caption = Widen(design.caption);
+  HWND owner = Application != nullptr ? Application->Handle() : nullptr;
+  ::CreateWindowExW(0, class_name.c_str(), caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                    design.left, design.top, design.width, design.height, owner, nullptr,
+                    instance, this);
+  if (handle_ == nullptr) {
+    throw std::runtime_error("cannot create the window " + std::string(design.name));
+  }
+
+  std::map<std::string_view, HWND> windows{{design.name, handle_}};
+  std::set<std::string_view> parents_with_radio_buttons;
+  int id = kFirstControlId;
+  const auto scaled = [this](int value) {
+    return ::MulDiv(value, scale_.numerator, scale_.denominator);
+  };
+  for (const ControlDesign& stored : design.controls) {
+    const auto parent = windows.find(stored.parent);
+    if (parent == windows.end()) {
+      throw std::logic_error("the design places " + std::string(stored.name) +
+                             " on an unknown parent " + std::string(stored.parent));
+    }
+    ControlDesign control = stored;
+    control.left = scaled(stored.left);
+    control.top = scaled(stored.top);
+    control.width = scaled(stored.width);
+    control.height = scaled(stored.height);
+    const bool first_radio = control.kind == ControlKind::RadioButton &&
+                             parents_with_radio_buttons.insert(control.parent).second;
+    HWND window = CreateControlWindow(control, parent->second, id++, first_radio);
+    if (window == nullptr) {
+      throw std::runtime_error("cannot create the control " + std::string(control.name));
+    }
+    windows.emplace(control.name, window);
+    ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    std::unique_ptr<TControl> object;
+    switch (control.kind) {
+      case ControlKind::Button: {
+        auto button = std::make_unique<TButton>(window, control.name);
+        button->OnClick = HandlerNamedBy(control, handlers);
+        object = std::move(button);
+        break;
+      }
+      case ControlKind::Panel:
+        object = std::make_unique<TPanel>(window, control.name);
+        break;
+      case ControlKind::GroupBox:
+        object = std::make_unique<TGroupBox>(window, control.name);
+        break;
+      case ControlKind::RadioGroup:
+        object = std::make_unique<TRadioGroup>(window, control.name);
+        break;
+      case ControlKind::Label:
+        object = std::make_unique<TLabel>(window, control.name);
+        break;
+      case ControlKind::RadioButton:
+        object = std::make_unique<TRadioButton>(window, control.name);
+        break;
+    }
+    if (control.parent == design.name) {
+      extent_.cx = std::max(extent_.cx, LONG{control.left + control.width});
+      extent_.cy = std::max(extent_.cy, LONG{control.top + control.height});
+    }
+    controls_.push_back(std::move(object));
+  }
+  StackInTabOrder(design, windows);
+  focused_ = FirstTabStop();
+  UpdateScrollBars();
+}
+
+TControl* TForm::Find(std::string_view name) const {
+  for (const auto& control : controls_) {
+    if (control->Name() == name) return control.get();
+  }
+  return nullptr;
+}
+
+TControl* TForm::FindByHandle(HWND handle) const {
+  for (const auto& control : controls_) {
+    if (control->Handle() == handle) return control.get();
+  }
+  return nullptr;
+}
+
+HWND TForm::FirstTabStop() const {
+  if (handle_ == nullptr) return nullptr;
+  return ::GetNextDlgTabItem(handle_, nullptr, FALSE);
+}
+
+void TForm::Close() {
+  if (handle_ != nullptr) ::PostMessageW(handle_, WM_CLOSE, 0, 0);
+}
+
+void TForm::Repaint() {
+  if (handle_ == nullptr) return;
+  ::RedrawWindow(handle_, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+void TForm::OnCommand(WPARAM wparam, LPARAM lparam) {
+  const auto source = reinterpret_cast<HWND>(lparam);
+  if (source == nullptr) {
+    // Enter, from the dialog manager: it clicks the focused push button;
+    // the form has no default button.
+    if (LOWORD(wparam) == IDOK) {
+      if (auto* button = dynamic_cast<TButton*>(FindByHandle(::GetFocus()))) {
+        ::SendMessageW(button->Handle(), BM_CLICK, 0, 0);
+      }
+    }
+    return;
+  }
+  if (HIWORD(wparam) != BN_CLICKED) return;
+  TControl* control = FindByHandle(source);
+  if (auto* button = dynamic_cast<TButton*>(control)) {
+    button->Click();
+  } else if (control != nullptr && control->Kind() == ControlKind::RadioButton) {
+    UpdateRadioTabStops(::GetParent(source));
+  }
+}
+
+void TForm::UpdateScrollBars() {
+  if (handle_ == nullptr) return;
+  // Twice: a scroll bar that appears takes room from the other direction.
+  for (int pass = 0; pass < 2; ++pass) {
+    RECT client;
+    ::GetClientRect(handle_, &client);
+    const LONG size[2] = {client.right, client.bottom};
+    const LONG extent[2] = {extent_.cx, extent_.cy};
+    LONG* position[2] = {&scrolled_.x, &scrolled_.y};
+    for (int bar = SB_HORZ; bar <= SB_VERT; ++bar) {
+      const LONG most = std::max(LONG{0}, extent[bar] - size[bar]);
+      if (*position[bar] > most) {
+        const int delta = static_cast<int>(*position[bar] - most);
+        ::ScrollWindowEx(handle_, bar == SB_HORZ ? delta : 0, bar == SB_VERT ? delta : 0,
+                         nullptr, nullptr, nullptr, nullptr,
+                         SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+        *position[bar] = most;
+      }
+      SCROLLINFO info{};
+      info.cbSize = sizeof info;
+      info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+      info.nMin = 0;
+      info.nMax = static_cast<int>(extent[bar]) - 1;
+      info.nPage = static_cast<UINT>(std::max(LONG{0}, size[bar]));
+      info.nPos = static_cast<int>(*position[bar]);
+      ::SetScrollInfo(handle_, bar, &info, TRUE);
+    }
+  }
+}
+
+void TForm::Scroll(int bar, WPARAM wparam) {
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  ::GetScrollInfo(handle_, bar, &info);
+  const int most = std::max(0, info.nMax - static_cast<int>(info.nPage) + 1);
+  const int page = static_cast<int>(info.nPage);
+  int position = info.nPos;
+  switch (LOWORD(wparam)) {
+    case SB_LINEUP: position -= kScrollLine; break;
+    case SB_LINEDOWN: position += kScrollLine; break;
+    case SB_PAGEUP: position -= page; break;
+    case SB_PAGEDOWN: position += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: position = info.nTrackPos; break;
+    case SB_TOP: position = 0; break;
+    case SB_BOTTOM: position = most; break;
+    default: return;
+  }
+  position = std::clamp(position, 0, most);
+  const int delta = info.nPos - position;
+  if (delta == 0) return;
+  ::ScrollWindowEx(handle_, bar == SB_HORZ ? delta : 0, bar == SB_VERT ? delta : 0, nullptr,
+                   nullptr, nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+  (bar == SB_HORZ ? scrolled_.x : scrolled_.y) = position;
+  info.fMask = SIF_POS;
+  info.nPos = position;
+  ::SetScrollInfo(handle_, bar, &info, TRUE);
+}
+
+LRESULT CALLBACK TForm::WindowProcedure(HWND window, UINT message, WPARAM wparam,
+                                        LPARAM lparam) noexcept {
+  if (message == WM_NCCREATE) {
+    auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    form->handle_ = window;
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+  }
+  auto* form = reinterpret_cast<TForm*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (form == nullptr) return ::DefWindowProcW(window, message, wparam, lparam);
+  try {
+    return form->HandleMessage(message, wparam, lparam);
+  } catch (...) {
+    // Nothing may leave a window procedure into the system's code.
+    if (Application != nullptr) Application->HandleException(std::current_exception());
+    return 0;
+  }
+}
+
+LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  HWND window = handle_;
+  switch (message) {
+    case WM_COMMAND:
+      OnCommand(wparam, lparam);
+      return 0;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      auto* dc = reinterpret_cast<HDC>(wparam);
+      ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
+      ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+      return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_NEXTDLGCTL: {
+      // The dialog manager's Tab and Shift+Tab (lparam 0: next or previous
+      // tab stop) and its moves to a given control (lparam 1).
+      HWND next = lparam != 0 ? reinterpret_cast<HWND>(wparam)
+                              : ::GetNextDlgTabItem(window, ::GetFocus(), wparam != 0);
+      if (next != nullptr) ::SetFocus(next);
+      return 0;
+    }
+    case WM_ACTIVATE:
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        HWND focus = ::GetFocus();
+        if (focus != nullptr && ::IsChild(window, focus)) focused_ = focus;
+      } else if (HIWORD(wparam) == 0) {  // not minimized
+        ::SetFocus(focused_ != nullptr && ::IsWindow(focused_) ? focused_ : FirstTabStop());
+      }
+      return 0;
+    case WM_SETFOCUS:
+      ::SetFocus(focused_ != nullptr && ::IsWindow(focused_) ? focused_ : FirstTabStop());
+      return 0;
+    case WM_SIZE:
+      UpdateScrollBars();
+      break;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (lparam == 0) {
+        Scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, wparam);
+        return 0;
+      }
+      break;
+    case WM_SYSCOMMAND:
+      // The main form's minimize button minimizes the application, whose
+      // window has the taskbar button.
+      if ((wparam & 0xFFF0) == SC_MINIMIZE && Application != nullptr &&
+          Application->MainForm() == this) {
+        ::ShowWindow(Application->Handle(), SW_MINIMIZE);
+        return 0;
+      }
+      break;
+    case 0x02E0:  // WM_DPICHANGED: the design was scaled once, at creation
+      return 0;
+    case WM_CLOSE: {
+      if (!CloseQuery()) return 0;
+      const bool main_form = Application != nullptr && Application->MainForm() == this;
+      ::DestroyWindow(window);
+      if (main_form) ::PostQuitMessage(0);
+      return 0;
+    }
+    case WM_NCDESTROY:
+      handle_ = nullptr;
+      ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      break;
+    default:
+      break;
+  }
+  return ::DefWindowProcW(window, message, wparam, lparam);
+}
+
+}  // namespace keldo::forms

@@ -1,0 +1,1 @@
+# The Win32 window's tests under wine on a virtual X screen.
