@@ -1,1 +1,16 @@
-# The Win32 window's tests under wine on a virtual X screen.
+# The Win32 window's tests, run under wine on a virtual X screen of their
+# own (wine_xvfb_test.sh), one at a time: they share the wine prefix, whose
+# desktop process must not outlive its screen.
+add_executable(gui_win32_form_test win32_form_test.cpp)
+target_link_libraries(gui_win32_form_test PRIVATE keldo::tavrune1 keldo::test_support comctl32
+                      keldo::warnings GTest::gtest GTest::gtest_main)
+target_compile_definitions(gui_win32_form_test PRIVATE
+  KELDO_TAVRUNE_BINARY="$<TARGET_FILE:tavrune>")
+add_dependencies(gui_win32_form_test tavrune)
+# MAINICON, as the program carries it.
+keldo_add_windows_resources(gui_win32_form_test)
+add_test(NAME gui_win32_form_test
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine_xvfb_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+          $<TARGET_FILE:gui_win32_form_test>)
+set_tests_properties(gui_win32_form_test PROPERTIES RUN_SERIAL ON TIMEOUT 300
+  SKIP_RETURN_CODE 77)

@@ -138,14 +138,25 @@ void TApplication::ShowException(const std::string& message) {
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
+  // Every window of the program that takes input now is disabled while the
+  // box is open.
   std::vector<HWND> disabled;
-  for (const auto& form : forms_) {
-    HWND window = form->Handle();
-    if (window != nullptr && ::IsWindowEnabled(window) != FALSE) {
-      ::EnableWindow(window, FALSE);
-      disabled.push_back(window);
-    }
-  }
+  struct Collect {
+    HWND application;
+    std::vector<HWND>* windows;
+  } collect{handle_, &disabled};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND window, LPARAM data) -> BOOL {
+        const auto* into = reinterpret_cast<Collect*>(data);
+        if (window != into->application && ::IsWindowVisible(window) != FALSE &&
+            ::IsWindowEnabled(window) != FALSE) {
+          into->windows->push_back(window);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&collect));
+  for (HWND window : disabled) ::EnableWindow(window, FALSE);
   ::MessageBoxW(handle_, text.c_str(), title_.c_str(), MB_OK | MB_ICONSTOP);
   for (HWND window : disabled) {
     if (::IsWindow(window) != FALSE) ::EnableWindow(window, TRUE);

@@ -81,7 +81,8 @@ class TApplication {
   // The default failure display for a failure that left an event handler:
   // a message box owned by the application's window, with the message, the
   // title as its caption, one OK button and the stop icon, on the monitor of
-  // the window that was active. Every form is disabled while it is open;
+  // the window that was active. Every visible window of the program is
+  // disabled while it is open;
   // afterwards the window that was active before it becomes active again.
   void HandleException(std::exception_ptr failure) noexcept;
   void ShowException(const std::string& message);

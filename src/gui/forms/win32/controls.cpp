@@ -25,6 +25,12 @@ bool IsForwarded(UINT message) {
 LRESULT CALLBACK PanelProcedure(HWND window, UINT message, WPARAM wparam,
                                 LPARAM lparam) noexcept {
   if (IsForwarded(message)) return ForwardToForm(window, message, wparam, lparam);
+  if (message == WM_SETFONT) {
+    ::SetPropW(window, L"keldo.font", reinterpret_cast<HANDLE>(wparam));
+    return 0;
+  }
+  if (message == WM_GETFONT) return reinterpret_cast<LRESULT>(::GetPropW(window, L"keldo.font"));
+  if (message == WM_NCDESTROY) ::RemovePropW(window, L"keldo.font");
   if (message == WM_PAINT) {
     PAINTSTRUCT paint;
     HDC dc = ::BeginPaint(window, &paint);

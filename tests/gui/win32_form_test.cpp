@@ -1,0 +1,611 @@
+// The main window on the Win32 forms backend, run under wine on a virtual X
+// screen (or on Windows): the controls found by their window handles and
+// checked against the design table that both backends build from, the
+// start-up state, Tab order, Enter on Start, the radio buttons, the status
+// texts of a run as painted, the failure box (text, owner, one OK button,
+// the form disabled while it is open, the focus before and after it),
+// resizing, the application title and window, the scaling rule with the
+// real font, and the start requests nCmdShow of the real program.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/forms/win32/application.hpp"
+#include "gui/forms/win32/text.hpp"
+#include "gui/tavrune1.hpp"
+#include "gui/tavrune1_design.hpp"
+#include "keldo/run/planet_table.hpp"
+#include "support/coefficient_fixtures.hpp"
+#include "support/temp_dir.hpp"
+
+namespace keldo {
+namespace {
+
+std::wstring WindowText(HWND window) {
+  const int length = ::GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(::GetWindowTextW(window, text.data(), length + 1)));
+  return text;
+}
+
+std::wstring ClassName(HWND window) {
+  wchar_t name[256] = {};
+  ::GetClassNameW(window, name, 256);
+  return name;
+}
+
+LONG_PTR Style(HWND window) { return ::GetWindowLongPtrW(window, GWL_STYLE); }
+
+// The rectangle of `window` in the client area of its parent.
+RECT PlaceInParent(HWND window) {
+  RECT place;
+  ::GetWindowRect(window, &place);
+  ::MapWindowPoints(HWND_DESKTOP, ::GetParent(window), reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
+
+std::string Describe(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+         std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+}
+
+std::string DesignRect(const forms::ControlDesign& c) {
+  return std::to_string(c.left) + "," + std::to_string(c.top) + " " + std::to_string(c.width) +
+         "x" + std::to_string(c.height);
+}
+
+// Makes a directory the current one for the life of the object.
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const std::filesystem::path& path)
+      : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~CurrentDirectory() { std::filesystem::current_path(previous_); }
+  CurrentDirectory(const CurrentDirectory&) = delete;
+  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
+// What one failure box showed, seen from a hook on the thread's windows.
+struct ShownBox {
+  std::wstring text;
+  std::wstring caption;
+  HWND owner = nullptr;
+  int buttons = 0;
+  std::wstring button_text;
+  bool has_icon = false;
+  bool form_enabled = true;
+};
+
+// Sees every message box the thread opens, records it and closes it with
+// OK, as a user would.
+class BoxWatch {
+ public:
+  BoxWatch() {
+    current_ = this;
+    hook_ = ::SetWindowsHookExW(WH_CBT, Hook, nullptr, ::GetCurrentThreadId());
+  }
+  ~BoxWatch() {
+    ::UnhookWindowsHookEx(hook_);
+    current_ = nullptr;
+  }
+  BoxWatch(const BoxWatch&) = delete;
+  BoxWatch& operator=(const BoxWatch&) = delete;
+
+  const std::vector<ShownBox>& Boxes() const { return boxes_; }
+
+ private:
+  static BOOL CALLBACK CountButton(HWND child, LPARAM data) {
+    auto* box = reinterpret_cast<ShownBox*>(data);
+    if (ClassName(child) == L"Button" && (Style(child) & WS_VISIBLE) != 0) {
+      ++box->buttons;
+      box->button_text = WindowText(child);
+    }
+    if (ClassName(child) == L"Static" && (Style(child) & SS_TYPEMASK) == SS_ICON) {
+      box->has_icon = true;
+    }
+    return TRUE;
+  }
+  static LRESULT CALLBACK Hook(int code, WPARAM wparam, LPARAM lparam) {
+    if (code == HCBT_ACTIVATE && current_ != nullptr) {
+      auto* window = reinterpret_cast<HWND>(wparam);
+      if (ClassName(window) == L"#32770") {
+        ShownBox box;
+        box.caption = WindowText(window);
+        box.text = WindowText(::GetDlgItem(window, 0xFFFF));
+        box.owner = ::GetWindow(window, GW_OWNER);
+        ::EnumChildWindows(window, CountButton, reinterpret_cast<LPARAM>(&box));
+        box.form_enabled = Form1 != nullptr && ::IsWindowEnabled(Form1->Handle()) != FALSE;
+        current_->boxes_.push_back(box);
+        ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+      }
+    }
+    return ::CallNextHookEx(nullptr, code, wparam, lparam);
+  }
+
+  inline static BoxWatch* current_ = nullptr;
+  HHOOK hook_ = nullptr;
+  std::vector<ShownBox> boxes_;
+};
+
+// Records the label's text each time it is painted.
+class PaintedTexts {
+ public:
+  explicit PaintedTexts(HWND label) : label_(label) {
+    ::SetWindowSubclass(label_, Watch, 7, reinterpret_cast<DWORD_PTR>(this));
+  }
+  ~PaintedTexts() { ::RemoveWindowSubclass(label_, Watch, 7); }
+  PaintedTexts(const PaintedTexts&) = delete;
+  PaintedTexts& operator=(const PaintedTexts&) = delete;
+
+  const std::vector<std::string>& Texts() const { return texts_; }
+
+ private:
+  static LRESULT CALLBACK Watch(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                UINT_PTR, DWORD_PTR data) {
+    if (message == WM_PAINT) {
+      auto* self = reinterpret_cast<PaintedTexts*>(data);
+      const std::string text = forms::Narrow(WindowText(window));
+      if (self->texts_.empty() || self->texts_.back() != text) self->texts_.push_back(text);
+    }
+    return ::DefSubclassProc(window, message, wparam, lparam);
+  }
+
+  HWND label_;
+  std::vector<std::string> texts_;
+};
+
+std::vector<std::string> ProcessingTexts(PrecisionModel model) {
+  std::vector<std::string> texts;
+  for (const Planet& planet : PlanetTable) {
+    for (int year = FirstYear(model); year <= kLastYear; ++year) {
+      texts.push_back("Processing file: " + std::string(planet.base_name) + " " +
+                      std::to_string(year));
+    }
+  }
+  return texts;
+}
+
+// The tab stops of the design in Tab's order (depth first, each parent's
+// children by tab order), with `selected` the radio button selected now.
+std::vector<std::string_view> DesignTabStops(std::string_view parent, std::string_view selected) {
+  std::vector<const forms::ControlDesign*> children;
+  for (const forms::ControlDesign& control : kForm1Design.controls) {
+    if (control.parent == parent && control.tab_order) children.push_back(&control);
+  }
+  std::sort(children.begin(), children.end(),
+            [](auto* a, auto* b) { return *a->tab_order < *b->tab_order; });
+  std::vector<std::string_view> stops;
+  for (const forms::ControlDesign* child : children) {
+    if (child->kind == forms::ControlKind::Button ||
+        (child->kind == forms::ControlKind::RadioButton && child->name == selected)) {
+      stops.push_back(child->name);
+    }
+    for (std::string_view inner : DesignTabStops(child->name, selected)) stops.push_back(inner);
+  }
+  return stops;
+}
+
+class Win32FormTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    application_ = new forms::TApplication;
+  }
+  static void TearDownTestSuite() {
+    delete application_;
+    application_ = nullptr;
+  }
+  void SetUp() override {
+    form_ = std::make_unique<TForm1>();
+    Form1 = form_.get();
+    // The application's first form is its main form; each test shows its
+    // own as the program would.
+    ::ShowWindow(form_->Handle(), SW_SHOWNORMAL);
+    ::SetForegroundWindow(form_->Handle());
+    ::SetActiveWindow(form_->Handle());
+    Pump();
+  }
+  void TearDown() override {
+    Form1 = nullptr;
+    form_.reset();
+    Pump();
+  }
+  static void Pump() {
+    MSG message;
+    for (int round = 0; round < 50 && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++round) {
+      if (form_handle() != nullptr && ::IsDialogMessageW(form_handle(), &message)) continue;
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+  }
+  static HWND form_handle() { return Form1 != nullptr ? Form1->Handle() : nullptr; }
+  // A key pressed on the focused control, through the message loop.
+  static void Press(WPARAM key) {
+    HWND focus = ::GetFocus();
+    ::PostMessageW(focus, WM_KEYDOWN, key, 1);
+    ::PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+    Pump();
+  }
+  HWND Handle(std::string_view name) const {
+    forms::TControl* control = form_->Find(name);
+    return control != nullptr ? control->Handle() : nullptr;
+  }
+  std::string FocusName() const {
+    forms::TControl* control = form_->FindByHandle(::GetFocus());
+    return control != nullptr ? control->Name() : "(not a control: " +
+                                                      forms::Narrow(ClassName(::GetFocus())) + ")";
+  }
+  void Click(HWND button) {
+    ::SendMessageW(button, BM_CLICK, 0, 0);
+    Pump();
+  }
+  std::string Status() const { return forms::Narrow(WindowText(form_->lblProgress->Handle())); }
+
+  inline static forms::TApplication* application_ = nullptr;
+  std::unique_ptr<TForm1> form_;
+};
+
+TEST_F(Win32FormTest, EveryControlFollowsTheDesignTable) {
+  const HFONT font = reinterpret_cast<HFONT>(::SendMessageW(form_->Button1->Handle(), WM_GETFONT, 0, 0));
+  LOGFONTW logical{};
+  ASSERT_NE(::GetObjectW(font, sizeof logical, &logical), 0);
+  EXPECT_EQ(std::wstring(logical.lfFaceName), forms::Widen(kForm1Design.font.name));
+  EXPECT_EQ(logical.lfHeight, -::MulDiv(kForm1Design.font.points, kForm1Design.pixels_per_inch, 72));
+  EXPECT_EQ(logical.lfWeight, FW_NORMAL);
+  for (const forms::ControlDesign& control : kForm1Design.controls) {
+    SCOPED_TRACE(std::string(control.name));
+    HWND window = Handle(control.name);
+    ASSERT_NE(window, nullptr);
+    HWND parent = control.parent == kForm1Design.name ? form_->Handle() : Handle(control.parent);
+    EXPECT_EQ(::GetParent(window), parent);
+    EXPECT_EQ(Describe(PlaceInParent(window)), DesignRect(control));
+    EXPECT_EQ(WindowText(window), forms::Widen(control.caption));
+    EXPECT_EQ(WindowText(window).find(L'&'), std::wstring::npos);
+    EXPECT_EQ((Style(window) & WS_TABSTOP) != 0, forms::IsTabStopAtStart(control));
+    EXPECT_EQ(reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0)), font);
+    const LONG_PTR type = Style(window) & BS_TYPEMASK;
+    switch (control.kind) {
+      case forms::ControlKind::Button:
+        EXPECT_EQ(ClassName(window), L"Button");
+        EXPECT_EQ(type, BS_PUSHBUTTON);  // not a default button
+        break;
+      case forms::ControlKind::GroupBox:
+      case forms::ControlKind::RadioGroup:
+        EXPECT_EQ(ClassName(window), L"Button");
+        EXPECT_EQ(type, BS_GROUPBOX);
+        break;
+      case forms::ControlKind::RadioButton:
+        EXPECT_EQ(ClassName(window), L"Button");
+        EXPECT_EQ(type, BS_AUTORADIOBUTTON);
+        EXPECT_EQ(::SendMessageW(window, BM_GETCHECK, 0, 0) == BST_CHECKED, control.checked);
+        EXPECT_EQ(Style(window) & BS_LEFTTEXT, 0);  // the caption right of the circle
+        break;
+      case forms::ControlKind::Label:
+        EXPECT_EQ(ClassName(window), L"Static");
+        EXPECT_EQ(Style(window) & SS_TYPEMASK, SS_LEFTNOWORDWRAP);
+        EXPECT_NE(Style(window) & SS_NOPREFIX, 0);
+        break;
+      case forms::ControlKind::Panel:
+        EXPECT_EQ(ClassName(window), L"TPanel");
+        break;
+    }
+  }
+  // The radio buttons lie over the frame, as its siblings, stacked above it.
+  HWND frame = form_->RadioGroup1->Handle();
+  for (HWND radio : {form_->opLowPrec->Handle(), form_->opHighPrec->Handle()}) {
+    EXPECT_EQ(::GetParent(radio), ::GetParent(frame));
+    bool above = false;
+    for (HWND w = ::GetWindow(frame, GW_HWNDPREV); w != nullptr; w = ::GetWindow(w, GW_HWNDPREV)) {
+      above = above || w == radio;
+    }
+    EXPECT_TRUE(above);
+  }
+  EXPECT_EQ(::GetWindow(frame, GW_CHILD), nullptr);
+}
+
+TEST_F(Win32FormTest, WindowStartsAsDesigned) {
+  HWND window = form_->Handle();
+  EXPECT_EQ(WindowText(window), forms::Widen(kForm1Design.caption));
+  EXPECT_EQ(ClassName(window), L"T" + forms::Widen(kForm1Design.name));
+  RECT outer;
+  ::GetWindowRect(window, &outer);
+  EXPECT_EQ(Describe(outer), std::to_string(kForm1Design.left) + "," + std::to_string(kForm1Design.top) +
+                                 " " + std::to_string(kForm1Design.width) + "x" +
+                                 std::to_string(kForm1Design.height));
+  constexpr LONG_PTR kBorder = WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CAPTION;
+  EXPECT_EQ(Style(window) & kBorder, kBorder);
+  EXPECT_EQ(::GetWindow(window, GW_OWNER), application_->Handle());
+  EXPECT_EQ(::GetClassLongPtrW(window, GCLP_HBRBACKGROUND),
+            reinterpret_cast<LONG_PTR>(::GetSysColorBrush(COLOR_BTNFACE)));
+  EXPECT_NE(::GetClassLongPtrW(window, GCLP_HICON), 0);
+  EXPECT_EQ(Status(), "Idle");
+  EXPECT_EQ(form_->SelectedPrecisionModel(), PrecisionModel::Low);
+  EXPECT_EQ(FocusName(), "Button1");
+}
+
+TEST_F(Win32FormTest, ApplicationWindowCarriesTheTitle) {
+  HWND app = application_->Handle();
+  EXPECT_EQ(application_->Title(), L"gui_win32_form_test");
+  EXPECT_EQ(WindowText(app), application_->Title());
+  EXPECT_EQ(::GetWindow(app, GW_OWNER), nullptr);
+  RECT place;
+  ::GetWindowRect(app, &place);
+  EXPECT_EQ(place.right - place.left, 0);
+  EXPECT_EQ(place.bottom - place.top, 0);
+  EXPECT_NE(application_->Icon(), nullptr);
+  EXPECT_NE(application_->SmallIcon(), nullptr);
+  ICONINFO info{};
+  ASSERT_TRUE(::GetIconInfo(application_->Icon(), &info));
+  BITMAP image{};
+  ::GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof image, &image);
+  EXPECT_EQ(image.bmWidth, ::GetSystemMetrics(SM_CXICON));
+  if (info.hbmColor != nullptr) ::DeleteObject(info.hbmColor);
+  ::DeleteObject(info.hbmMask);
+}
+
+TEST(Win32ApplicationTitle, FollowsTheExecutableName) {
+  const struct {
+    const wchar_t* path;
+    const wchar_t* title;
+  } cases[] = {
+      {L"C:\\Program Files\\TOOL.EXE", L"Tool"}, {L"C:\\x\\my.tool.exe", L"my"},
+      {L"C:\\a.b\\c.d\\Prog", L"Prog"},          {L"Keldo.bin", L"Keldo"},
+      {L"C:\\a\\.hidden", L""},                  {L"", L""},
+      {L"C:\\a\\\u00C9COLE.exe", L"\u00C9cole"}, {L"C:/a/tAvRuNe.exe", L"tavrune"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(forms::ApplicationTitle(c.path), c.title) << forms::Narrow(c.path);
+}
+
+TEST(Win32DisplayText, KeepsEveryByte) {
+  for (int byte = 1; byte < 256; ++byte) {
+    const std::wstring shown = forms::WideDisplayText(std::string(1, static_cast<char>(byte)));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(static_cast<int>(shown[0]), byte);
+  }
+  EXPECT_EQ(forms::WideDisplayText("caf\xC3\xA9"), L"caf\u00E9");
+}
+
+TEST_F(Win32FormTest, TabMovesBetweenStartAndTheSelectedButton) {
+  for (const char* selected : {"opLowPrec", "opHighPrec"}) {
+    SCOPED_TRACE(selected);
+    Click(Handle(selected));
+    const std::vector<std::string_view> stops = DesignTabStops(kForm1Design.name, selected);
+    ASSERT_EQ(stops.size(), 2u);
+    ::SetFocus(Handle(stops.front()));
+    for (std::size_t i = 1; i <= 2 * stops.size(); ++i) {
+      Press(VK_TAB);
+      EXPECT_EQ(FocusName(), stops[i % stops.size()]);
+    }
+  }
+}
+
+TEST_F(Win32FormTest, RadioButtonsExcludeEachOtherAndCarryTheTabStop) {
+  const auto state = [this] {
+    return std::string(form_->opLowPrec->Checked() ? "L" : "-") +
+           (form_->opHighPrec->Checked() ? "H" : "-") +
+           ((Style(form_->opLowPrec->Handle()) & WS_TABSTOP) ? "l" : "-") +
+           ((Style(form_->opHighPrec->Handle()) & WS_TABSTOP) ? "h" : "-");
+  };
+  const struct {
+    const char* click;
+    const char* state;
+    PrecisionModel model;
+  } steps[] = {{"opHighPrec", "-H-h", PrecisionModel::High},
+               {"opHighPrec", "-H-h", PrecisionModel::High},
+               {"opLowPrec", "L-l-", PrecisionModel::Low},
+               {"RadioGroup1", "L-l-", PrecisionModel::Low}};
+  EXPECT_EQ(state(), "L-l-");
+  for (const auto& step : steps) {
+    Click(Handle(step.click));
+    EXPECT_EQ(state(), step.state) << step.click;
+    EXPECT_EQ(form_->SelectedPrecisionModel(), step.model);
+  }
+}
+
+TEST_F(Win32FormTest, StartRunsAndPaintsEachFileWhileItRuns) {
+  for (PrecisionModel model : {PrecisionModel::High, PrecisionModel::Low}) {
+    testing::TempDir dir;
+    testing::WriteDataSet(dir.Path(), model, 1);
+    CurrentDirectory in_dir(dir.Path());
+    Click(model == PrecisionModel::High ? form_->opHighPrec->Handle() : form_->opLowPrec->Handle());
+    for (int run = 1; run <= 2; ++run) {
+      std::filesystem::remove(dir / "ixsat.pas");
+      PaintedTexts painted(form_->lblProgress->Handle());
+      BoxWatch boxes;
+      Click(form_->Button1->Handle());
+      EXPECT_TRUE(boxes.Boxes().empty());
+      EXPECT_EQ(painted.Texts(), ProcessingTexts(model));
+      EXPECT_EQ(Status(), "Processing Complete...");
+      EXPECT_TRUE(testing::ReadBytes(dir / "ixsat.pas").ends_with("end.\r\n"));
+      EXPECT_TRUE(testing::ReadBytes(dir / "elsat.pas").ends_with("end.\r\n"));
+    }
+  }
+}
+
+TEST_F(Win32FormTest, MissingFileShowsOneBoxOwnedByTheApplication) {
+  testing::TempDir dir;
+  testing::WriteDataSet(dir.Path(), PrecisionModel::Low, 1);
+  std::filesystem::remove(dir / "lowprec/jupiter.2004");
+  CurrentDirectory in_dir(dir.Path());
+  ::SetFocus(form_->Button1->Handle());
+  BoxWatch boxes;
+  Click(form_->Button1->Handle());
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  const ShownBox& box = boxes.Boxes().front();
+  EXPECT_EQ(box.text, L"File not found.");
+  EXPECT_EQ(box.caption, application_->Title());
+  EXPECT_EQ(box.owner, application_->Handle());
+  EXPECT_EQ(box.buttons, 1);
+  EXPECT_EQ(box.button_text, L"OK");
+  EXPECT_TRUE(box.has_icon);
+  EXPECT_FALSE(box.form_enabled);
+  EXPECT_EQ(Status(), "Processing file: jupiter 2004");
+  // After OK: enabled, active, the focus back on Start, and usable.
+  EXPECT_TRUE(::IsWindowEnabled(form_->Handle()));
+  EXPECT_EQ(::GetActiveWindow(), form_->Handle());
+  EXPECT_EQ(FocusName(), "Button1");
+  testing::WriteBytes(dir / "lowprec/jupiter.2004", testing::SampleCoefficientFile(2, 2004, 1));
+  BoxWatch no_boxes;
+  Click(form_->Button1->Handle());
+  EXPECT_TRUE(no_boxes.Boxes().empty());
+  EXPECT_EQ(Status(), "Processing Complete...");
+}
+
+TEST_F(Win32FormTest, ReadOnlyUnitShowsAccessDeniedAndLeavesTheStatus) {
+  testing::TempDir dir;
+  testing::WriteDataSet(dir.Path(), PrecisionModel::Low, 1);
+  CurrentDirectory in_dir(dir.Path());
+  testing::WriteBytes(dir / "ixsat.pas", "unit ixsat;\r\n");
+  ASSERT_TRUE(::SetFileAttributesW((dir / "ixsat.pas").c_str(), FILE_ATTRIBUTE_READONLY));
+  BoxWatch boxes;
+  PaintedTexts painted(form_->lblProgress->Handle());
+  Click(form_->Button1->Handle());
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes().front().text, L"File access denied.");
+  EXPECT_EQ(Status(), "Idle");
+  for (const std::string& text : painted.Texts()) EXPECT_EQ(text, "Idle");
+  ::SetFileAttributesW((dir / "ixsat.pas").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(Win32FormTest, EnterClicksStartOnlyWhenItHasTheFocus) {
+  testing::TempDir dir;  // empty: a run fails at once
+  CurrentDirectory in_dir(dir.Path());
+  {
+    ::SetFocus(form_->opLowPrec->Handle());
+    BoxWatch boxes;
+    Press(VK_RETURN);
+    EXPECT_TRUE(boxes.Boxes().empty());
+  }
+  for (WPARAM key : {WPARAM{VK_RETURN}, WPARAM{VK_SPACE}}) {
+    ::SetFocus(form_->Button1->Handle());
+    BoxWatch boxes;
+    Press(key);
+    Pump();
+    EXPECT_EQ(boxes.Boxes().size(), 1u) << key;
+    EXPECT_EQ(FocusName(), "Button1");
+  }
+}
+
+TEST_F(Win32FormTest, ResizingMovesNoControl) {
+  const struct {
+    int width;
+    int height;
+    bool scroll_bars;
+  } sizes[] = {{200, 100, true}, {800, 600, false}, {60, 60, true}};
+  for (const auto& size : sizes) {
+    ::SetWindowPos(form_->Handle(), nullptr, 0, 0, size.width, size.height,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump();
+    for (const forms::ControlDesign& control : kForm1Design.controls) {
+      EXPECT_EQ(Describe(PlaceInParent(Handle(control.name))), DesignRect(control))
+          << control.name << " at " << size.width << "x" << size.height;
+    }
+    EXPECT_EQ((Style(form_->Handle()) & WS_HSCROLL) != 0, size.scroll_bars) << size.width;
+    EXPECT_EQ((Style(form_->Handle()) & WS_VSCROLL) != 0, size.scroll_bars) << size.width;
+  }
+  ::ShowWindow(form_->Handle(), SW_MAXIMIZE);
+  Pump();
+  EXPECT_TRUE(::IsZoomed(form_->Handle()));
+  for (const forms::ControlDesign& control : kForm1Design.controls) {
+    EXPECT_EQ(Describe(PlaceInParent(Handle(control.name))), DesignRect(control)) << control.name;
+  }
+}
+
+TEST_F(Win32FormTest, LongStatusTextKeepsTheLabelsSize) {
+  form_->lblProgress->SetCaption("Processing file: " + std::string(200, 'W'));
+  form_->Repaint();
+  EXPECT_EQ(Describe(PlaceInParent(form_->lblProgress->Handle())),
+            DesignRect(*kForm1Design.Find("lblProgress")));
+  EXPECT_EQ(Style(form_->lblProgress->Handle()) & SS_TYPEMASK, SS_LEFTNOWORDWRAP);
+}
+
+// The rule with the real font: the font grows with the display; the
+// controls by the measured text height over the stored 13, unless they
+// measure the same.
+TEST(Win32ScalingRule, FollowsTheMeasuredTextHeight) {
+  const std::wstring face = forms::Widen(kForm1Design.font.name);
+  for (int pixels_per_inch : {96, 120, 144, 192}) {
+    SCOPED_TRACE(pixels_per_inch);
+    int font_height = 11;
+    const forms::ScaleFactor factor =
+        forms::ScaleDesign(kForm1Design, pixels_per_inch, font_height, [&](int height) {
+          return forms::TForm::MeasureTextHeight(face, height);
+        });
+    if (pixels_per_inch == kForm1Design.pixels_per_inch) {
+      EXPECT_EQ(font_height, 11);
+      EXPECT_EQ(factor.numerator, factor.denominator);
+      continue;
+    }
+    EXPECT_EQ(font_height, ::MulDiv(11, pixels_per_inch, 96));
+    const int measured = forms::TForm::MeasureTextHeight(face, font_height);
+    if (measured == kForm1Design.text_height) {
+      EXPECT_EQ(factor.numerator, factor.denominator);
+    } else {
+      EXPECT_EQ(factor.numerator, measured);
+      EXPECT_EQ(factor.denominator, kForm1Design.text_height);
+    }
+  }
+}
+
+// The real program, started as a shortcut or `start /max` starts it.
+HWND WaitForWindow(const wchar_t* window_class, const wchar_t* caption, HANDLE process) {
+  for (int i = 0; i < 300; ++i) {
+    if (HWND window = ::FindWindowW(window_class, caption)) return window;
+    if (::WaitForSingleObject(process, 100) == WAIT_OBJECT_0) return nullptr;
+  }
+  return nullptr;
+}
+
+TEST(Win32Program, StartRequestDecidesHowTheWindowShows) {
+  const struct {
+    WORD show;
+    bool maximized;
+    bool application_minimized;
+  } starts[] = {{SW_SHOWNORMAL, false, false},
+                {SW_SHOWMAXIMIZED, true, false},
+                {SW_SHOWMINNOACTIVE, false, true}};
+  testing::TempDir dir;
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.show);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = start.show;
+    PROCESS_INFORMATION process{};
+    std::wstring command = L"\"" + forms::Widen(KELDO_TAVRUNE_BINARY) + L"\"";
+    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 dir.Path().c_str(), &startup, &process));
+    HWND form = WaitForWindow(L"TForm1", L"KELDO Converter", process.hProcess);
+    HWND app = WaitForWindow(L"TApplication", L"tavrune", process.hProcess);
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(app, nullptr);
+    ::Sleep(200);
+    EXPECT_EQ(::GetWindow(form, GW_OWNER), app);
+    EXPECT_EQ(::IsZoomed(form) != FALSE, start.maximized);
+    EXPECT_EQ(::IsIconic(app) != FALSE, start.application_minimized);
+    ::PostMessageW(form, WM_CLOSE, 0, 0);
+    ASSERT_EQ(::WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
+    DWORD exit_code = 99;
+    ::GetExitCodeProcess(process.hProcess, &exit_code);
+    EXPECT_EQ(exit_code, 0u);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+  }
+}
+
+}  // namespace
+}  // namespace keldo
