@@ -14,3 +14,14 @@ add_test(NAME gui_win32_form_test
           $<TARGET_FILE:gui_win32_form_test>)
 set_tests_properties(gui_win32_form_test PROPERTIES RUN_SERIAL ON TIMEOUT 300
   SKIP_RETURN_CODE 77)
+
+# The real program under wine with real input (xdotool): Start writes the
+# native companion's units byte for byte, a failure box keeps the earlier
+# units, screenshots of the window and of the box.
+set(keldo_native ${CMAKE_BINARY_DIR}/host)
+add_test(NAME gui_wine_desktop_run
+  COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine_desktop_run.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+          $<TARGET_FILE:tavrune> ${keldo_native}/tools/sample_data/keldo-sample
+          ${keldo_native}/src/cli/tavrune-convert ${CMAKE_CURRENT_BINARY_DIR}/tavrune-wine-window.png)
+set_tests_properties(gui_wine_desktop_run PROPERTIES RUN_SERIAL ON TIMEOUT 300
+  SKIP_RETURN_CODE 77)
