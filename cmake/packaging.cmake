@@ -4,7 +4,8 @@
 #              copyright file and the README;
 #   keldo_gui  tavrune, its manual page, desktop entry, metainfo and icons,
 #              and the copyright file;
-# the Debian package's own files are in cmake/debian_packaging.cmake.
+# the Debian packages' own files are in cmake/debian_packaging.cmake, the
+# Windows ZIP and installer in cmake/windows_packaging.cmake.
 # Included when KELDO_INSTALL is on; CPack only in a top-level build, so
 # that a parent project keeps its own package settings.
 #
@@ -51,5 +52,8 @@ set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_project_config.cmake)
 include(CPackComponent)
 if(UNIX)
   include(${PROJECT_SOURCE_DIR}/cmake/debian_packaging.cmake)
+endif()
+if(WIN32)
+  include(${PROJECT_SOURCE_DIR}/cmake/windows_packaging.cmake)
 endif()
 include(CPack)

@@ -8,7 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   xvfb xauth imagemagick openbox
-  # The desktop test finds, clicks and closes windows with these.
+  # The desktop tests (the native window and the Windows one under wine)
+  # find, click and close windows with these.
   xdotool wmctrl x11-utils
   fp-compiler
   clang libclang-rt-14-dev clang-tidy
@@ -19,6 +20,8 @@ packages=(
   # wine), arm64 (aarch64 GCC) and s390x (big-endian; both tests under
   # qemu-user), all with GoogleTest built from its source package.
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+  # The Windows packages (NSIS installer, ZIP), checked under wine.
+  nsis zip unzip
   g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user
   googletest
 )

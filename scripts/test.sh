@@ -14,7 +14,9 @@
 #   reproducible  the packages of the ci build and of a second build folder
 #                 are the same, byte for byte (scripts/check-reproducible.sh)
 #   arm64         cross-built for 64-bit ARM Linux, tests under qemu-aarch64
-#   windows       cross-built for 64-bit Windows (mingw-w64), tests under wine
+#   windows       cross-built for 64-bit Windows (mingw-w64), tests under wine;
+#                 its ZIP and installer installed and removed under wine
+#                 (scripts/check-windows-package.sh)
 #   s390x         cross-built for big-endian IBM Z Linux, tests under qemu-s390x
 #   fuzz          each libFuzzer target for a bounded time
 #   tidy          clang-tidy over the core
@@ -94,7 +96,10 @@ run_stage() {
              ci_tree; scripts/check-package.sh build/ci ;;
     reproducible) banner "Debian packages built in two folders are the same"
                   ci_tree; KELDO_JOBS=$jobs scripts/check-reproducible.sh build/ci ;;
-    arm64 | windows | s390x) banner "$1 cross build and tests"; preset_stage "$1" ;;
+    arm64 | s390x) banner "$1 cross build and tests"; preset_stage "$1" ;;
+    windows) banner "windows cross build and tests"; preset_stage windows
+             banner "Windows packages: ZIP and installer, installed and removed under wine"
+             scripts/check-windows-package.sh build/windows ;;
     fuzz) banner "bounded fuzzing"; scripts/fuzz.sh "${KELDO_FUZZ_SECONDS:-20}" ;;
     tidy) banner "clang-tidy"; scripts/tidy.sh ;;
   esac
