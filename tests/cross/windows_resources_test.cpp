@@ -18,7 +18,7 @@
 
 namespace {
 
-const std::filesystem::path kProgram = KELDO_CONVERT_BINARY;
+const std::filesystem::path kProgram = KELDO_PROGRAM_BINARY;
 
 std::vector<char> VersionRecord() {
   const std::wstring name = kProgram.wstring();

@@ -5,12 +5,14 @@
 #include <charconv>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/console.hpp"
 #include "options/options.hpp"
 #include "sample_data_set.hpp"
 
@@ -46,11 +48,12 @@ std::optional<Number> ParseNumber(std::string_view text, Number least) {
   return value;
 }
 
-// Reads the command line into `options` and `dir`; returns an exit status
-// when the program is done (an answer or a usage error).
-std::optional<int> ReadCommandLine(int argc, char** argv, keldo::sample::SampleOptions& options,
-                                   std::string& dir) {
-  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+// Reads the arguments after the program name into `options` and `dir`;
+// returns an exit status when the program is done (an answer or a usage
+// error).
+std::optional<int> ReadCommandLine(const std::vector<std::string>& words,
+                                   keldo::sample::SampleOptions& options, std::string& dir) {
+  const std::vector<std::string_view> arguments(words.begin(), words.end());
   keldo::options::Reading reading;
   try {
     reading = keldo::options::ReadOptions(kOptions, arguments);
@@ -96,14 +99,28 @@ std::optional<int> ReadCommandLine(int argc, char** argv, keldo::sample::SampleO
   return std::nullopt;
 }
 
+// A UTF-8 path: any folder name, on Windows too.
+std::filesystem::path PathFromUtf8(const std::string& text) {
+  return std::filesystem::path(
+      std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The arguments in UTF-8 (on Windows from the UTF-16 command line, since
+  // argv cannot carry every folder name there), and a console that shows
+  // the UTF-8 the messages are written in.
+  const keldo::cli::Utf8Console console;
+
   keldo::sample::SampleOptions options;
   std::string dir;
-  if (const std::optional<int> done = ReadCommandLine(argc, argv, options, dir)) return *done;
+  if (const std::optional<int> done =
+          ReadCommandLine(keldo::cli::Utf8Arguments(argc, argv), options, dir)) {
+    return *done;
+  }
   try {
-    keldo::sample::WriteSampleDataSet(dir, options);
+    keldo::sample::WriteSampleDataSet(PathFromUtf8(dir), options);
   } catch (const std::exception& failure) {
     std::cerr << kProgram << ": " << failure.what() << "\n";
     return 1;

@@ -208,11 +208,17 @@ void CheckOptions(const SampleOptions& options) {
   }
 }
 
+// A path in the UTF-8 of the messages, whatever the system's code page.
+std::string Utf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+  if (!out) throw std::runtime_error("cannot write " + Utf8(path));
 }
 
 }  // namespace
@@ -224,7 +230,7 @@ void WriteSampleModel(const std::filesystem::path& dir, PrecisionModel model,
   const std::filesystem::path input_dir = dir / layout.directory;
   std::error_code error;
   std::filesystem::create_directories(input_dir, error);
-  if (error) throw std::runtime_error("cannot create " + input_dir.string() + ": " + error.message());
+  if (error) throw std::runtime_error("cannot create " + Utf8(input_dir) + ": " + error.message());
 
   const std::uint64_t model_code = model == PrecisionModel::High ? 0xA5U : 0x5AU;
   std::string bytes;
