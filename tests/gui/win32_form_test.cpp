@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +152,7 @@ class PaintedTexts {
   PaintedTexts& operator=(const PaintedTexts&) = delete;
 
   const std::vector<std::string>& Texts() const { return texts_; }
+  std::function<void()> on_paint;
 
  private:
   static LRESULT CALLBACK Watch(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
@@ -159,6 +161,7 @@ class PaintedTexts {
       auto* self = reinterpret_cast<PaintedTexts*>(data);
       const std::string text = forms::Narrow(WindowText(window));
       if (self->texts_.empty() || self->texts_.back() != text) self->texts_.push_back(text);
+      if (self->on_paint) self->on_paint();
     }
     return ::DefSubclassProc(window, message, wparam, lparam);
   }
@@ -434,6 +437,49 @@ TEST_F(Win32FormTest, StartRunsAndPaintsEachFileWhileItRuns) {
       EXPECT_TRUE(testing::ReadBytes(dir / "elsat.pas").ends_with("end.\r\n"));
     }
   }
+}
+
+// Input given while a run lasts waits for it: the run keeps its model, and
+// what was given is handled once it has ended -- a close request too.
+TEST_F(Win32FormTest, InputDuringARunWaitsForItsEnd) {
+  testing::TempDir dir;
+  testing::WriteDataSet(dir.Path(), PrecisionModel::Low, 1);
+  testing::WriteDataSet(dir.Path(), PrecisionModel::High, 1);
+  CurrentDirectory in_dir(dir.Path());
+  PaintedTexts painted(form_->lblProgress->Handle());
+  bool posted = false;
+  painted.on_paint = [&] {
+    if (posted || painted.Texts().back().rfind("Processing file", 0) != 0) return;
+    posted = true;
+    ::PostMessageW(form_->opHighPrec->Handle(), BM_CLICK, 0, 0);
+    ::PostMessageW(form_->Button1->Handle(), BM_CLICK, 0, 0);
+  };
+  BoxWatch boxes;
+  ::SendMessageW(form_->Button1->Handle(), BM_CLICK, 0, 0);  // no Pump: the run alone
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(painted.Texts(), ProcessingTexts(PrecisionModel::Low));
+  EXPECT_EQ(Status(), "Processing Complete...");
+  EXPECT_FALSE(form_->opHighPrec->Checked());
+  Pump();  // the clicks given during the run: High, then a second run
+  EXPECT_TRUE(form_->opHighPrec->Checked());
+  std::vector<std::string> both_runs = ProcessingTexts(PrecisionModel::Low);
+  for (const std::string& text : ProcessingTexts(PrecisionModel::High)) both_runs.push_back(text);
+  painted.on_paint = nullptr;
+  std::vector<std::string> files = painted.Texts();
+  std::erase(files, "Processing Complete...");
+  EXPECT_EQ(files, both_runs);
+  EXPECT_TRUE(boxes.Boxes().empty());
+
+  painted.on_paint = [&] {
+    if (painted.Texts().back() == "Processing file: mars 1995") {
+      ::PostMessageW(form_->Handle(), WM_CLOSE, 0, 0);
+    }
+  };
+  ::SendMessageW(form_->Button1->Handle(), BM_CLICK, 0, 0);
+  EXPECT_NE(form_->Handle(), nullptr);  // still open: the request waits
+  EXPECT_EQ(Status(), "Processing Complete...");
+  Pump();
+  EXPECT_EQ(form_->Handle(), nullptr);  // closed once the run was over
 }
 
 TEST_F(Win32FormTest, MissingFileShowsOneBoxOwnedByTheApplication) {
