@@ -44,7 +44,7 @@ fail() { echo "FAIL: $*"; status=1; }
 window_of() { python3 "$here/x11_window.py" find "$1" "${2:-30}"; }
 shoot() { import -window root "$1" && echo "screenshot: $1"; }
 wait_for_units() {
-  for _ in $(seq 600); do
+  for _ in $(seq 100); do
     [ -f ixsat.pas ] && [ -f elsat.pas ] && return 0
     sleep 0.1
   done
@@ -71,7 +71,12 @@ press_start() {
   xdotool mousemove --window "$window" 349 20
   xdotool click 1
 }
-press_start
+# A click that comes before the window takes input is lost without a
+# window manager: press again, a bounded number of times.
+for _ in 1 2 3; do
+  press_start
+  ! wait_for_units || break
+done
 if wait_for_units; then
   sleep 0.5  # "Processing Complete..." is painted once the loop resumes
   shoot "${screenshot%.png}-complete.png"
@@ -82,10 +87,6 @@ else
   fail "Start did not write both units"
 fi
 
-# A failure keeps the earlier units.
-cp ixsat.pas "$work/ixsat.before" && cp elsat.pas "$work/elsat.before"
-rm lowprec/jupiter.2004
-press_start
 title=$(basename "$tavrune")
 title=${title%%.*}
 title=${title:0:1}$(tr '[:upper:]' '[:lower:]' <<<"${title:1}")
@@ -105,16 +106,25 @@ find_box() {
   done
   return 1
 }
+# A failure keeps the earlier units.
+cp ixsat.pas "$work/ixsat.before" && cp elsat.pas "$work/elsat.before"
+rm lowprec/jupiter.2004
+for _ in 1 2 3; do
+  press_start
+  ! find_box 100 >/dev/null || break
+done
 if read -r box box_width box_height < <(find_box 300); then
   sleep 0.5
   shoot "${screenshot%.png}-failure.png"
   # OK, the box's one button, in the middle of its bottom row.
   xdotool mousemove --window "$box" $((box_width / 2)) $((box_height - 22))
-  # Without a window manager the first click only activates the box.
-  for _ in 1 2 3; do
+  # Without a window manager a click may only activate the box, or come
+  # before it takes input: click again until it closes (bounded).
+  for _ in $(seq 20); do
     sleep 0.3
-    xdotool click 1
-    find_box 3 >/dev/null || break
+    xdotool mousemove --window "$box" $((box_width / 2)) $((box_height - 22)) click 1
+    sleep 0.2
+    find_box 1 >/dev/null || break
   done
   for _ in $(seq 50); do
     find_box 1 >/dev/null || break

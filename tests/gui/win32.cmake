@@ -7,13 +7,23 @@ target_link_libraries(gui_win32_form_test PRIVATE keldo::tavrune1 keldo::test_su
 target_compile_definitions(gui_win32_form_test PRIVATE
   KELDO_TAVRUNE_BINARY="$<TARGET_FILE:tavrune>")
 add_dependencies(gui_win32_form_test tavrune)
-# MAINICON, as the program carries it.
+# MAINICON and the manifest, as the program carries them.
 keldo_add_windows_resources(gui_win32_form_test)
+target_sources(gui_win32_form_test PRIVATE ${PROJECT_BINARY_DIR}/src/gui/tavrune_manifest.rc)
 add_test(NAME gui_win32_form_test
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine_xvfb_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
           $<TARGET_FILE:gui_win32_form_test>)
 set_tests_properties(gui_win32_form_test PROPERTIES RUN_SERIAL ON TIMEOUT 300
   SKIP_RETURN_CODE 77)
+# The design scaled for displays of other resolutions.
+foreach(pixels_per_inch 120 144)
+  set(test gui_win32_scaled_window_${pixels_per_inch})
+  add_test(NAME ${test}
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine_xvfb_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+            $<TARGET_FILE:gui_win32_form_test> --gtest_filter=Win32ScaledWindow.*)
+  set_tests_properties(${test} PROPERTIES RUN_SERIAL ON TIMEOUT 120 SKIP_RETURN_CODE 77
+    ENVIRONMENT "KELDO_WINE_PIXELS_PER_INCH=${pixels_per_inch}")
+endforeach()
 
 # The real program under wine with real input (xdotool): Start writes the
 # native companion's units byte for byte, a failure box keeps the earlier

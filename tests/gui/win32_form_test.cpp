@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -605,6 +606,43 @@ TEST(Win32ScalingRule, FollowsTheMeasuredTextHeight) {
       EXPECT_EQ(factor.denominator, kForm1Design.text_height);
     }
   }
+}
+
+// The window on the display at hand: ctest runs this at 96 pixels per inch
+// and again with wine's display set to 120 and 144 (win32.cmake).
+TEST(Win32ScaledWindow, ControlsFollowTheRuleForThisDisplay) {
+  HDC screen = ::GetDC(nullptr);
+  const int pixels_per_inch = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  const std::wstring face = forms::Widen(kForm1Design.font.name);
+  int font_height = ::MulDiv(kForm1Design.font.points, kForm1Design.pixels_per_inch, 72);
+  const forms::ScaleFactor factor =
+      forms::ScaleDesign(kForm1Design, pixels_per_inch, font_height, [&](int height) {
+        return forms::TForm::MeasureTextHeight(face, height);
+      });
+  std::printf("display %d pixels per inch: font %d pixels, controls x%d/%d\n", pixels_per_inch,
+              font_height, factor.numerator, factor.denominator);
+  TForm1 form;
+  EXPECT_EQ(form.DesignScale().numerator, factor.numerator);
+  EXPECT_EQ(form.DesignScale().denominator, factor.denominator);
+  LOGFONTW logical{};
+  ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(form.Button1->Handle(), WM_GETFONT, 0, 0)),
+               sizeof logical, &logical);
+  EXPECT_EQ(logical.lfHeight, -font_height);
+  const auto scaled = [&](int v) { return ::MulDiv(v, factor.numerator, factor.denominator); };
+  for (const forms::ControlDesign& control : kForm1Design.controls) {
+    forms::ControlDesign expected = control;
+    expected.left = scaled(control.left);
+    expected.top = scaled(control.top);
+    expected.width = scaled(control.width);
+    expected.height = scaled(control.height);
+    EXPECT_EQ(Describe(PlaceInParent(form.Find(control.name)->Handle())), DesignRect(expected))
+        << control.name;
+  }
+  // The window's own position and outer size stay as stored.
+  RECT outer;
+  ::GetWindowRect(form.Handle(), &outer);
+  EXPECT_EQ(Describe(outer), "58,77 401x197");
 }
 
 // The real program, started as a shortcut or `start /max` starts it.
