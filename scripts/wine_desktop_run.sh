@@ -30,6 +30,9 @@ fi
 wine=$1 tavrune=$(realpath "$2") sample=$(realpath "$3") convert=$(realpath "$4")
 screenshot=$(realpath -m "$5")
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+# A wine server left by programs that ran without this screen keeps their
+# desktop, on which no window can be made: wait for it to end, or end it.
+timeout 60 "$wineserver" -w || "$wineserver" -k || true
 
 work=$(mktemp -d)
 pid=""

@@ -8,6 +8,10 @@
 set -euo pipefail
 command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is not installed"; exit 77; }
 wineserver=$(command -v wineserver || command -v wineserver64 || echo /usr/lib/wine/wineserver64)
+# A wine server left by programs that ran without this screen keeps their
+# desktop, on which no window can be made: wait for it to end (the tests
+# that call this run one at a time), or end it.
+timeout 60 "$wineserver" -w || "$wineserver" -k || true
 if [ -n "${KELDO_WINE_PIXELS_PER_INCH:-}" ]; then
   key='HKCU\Control Panel\Desktop'
   "$1" reg add "$key" /v LogPixels /t REG_DWORD /d "$KELDO_WINE_PIXELS_PER_INCH" /f >/dev/null
