@@ -14,17 +14,22 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gui/forms/win32/application.hpp"
 #include "gui/forms/win32/text.hpp"
 #include "gui/tavrune1.hpp"
 #include "gui/tavrune1_design.hpp"
+#include "keldo/io/windows_file_system.hpp"
 #include "keldo/run/planet_table.hpp"
 #include "support/coefficient_fixtures.hpp"
 #include "support/temp_dir.hpp"
@@ -481,6 +486,60 @@ TEST_F(Win32FormTest, InputDuringARunWaitsForItsEnd) {
   EXPECT_EQ(Status(), "Processing Complete...");
   Pump();
   EXPECT_EQ(form_->Handle(), nullptr);  // closed once the run was over
+}
+
+// While another conversion holds the directory the window says so, keeps
+// handling its input, and a close gives the wait up: the window closes
+// once the run has left, and nothing is written.
+TEST_F(Win32FormTest, CloseWhileWaitingForAnotherConversion) {
+  testing::TempDir dir;
+  testing::WriteDataSet(dir.Path(), PrecisionModel::Low, 1);
+  testing::WriteBytes(dir / "ixsat.pas", "earlier ixsat");
+  testing::WriteBytes(dir / "elsat.pas", "earlier elsat");
+  const std::set<std::string> before = testing::Listing(dir.Path());
+  CurrentDirectory in_dir(dir.Path());
+  // Held by another thread: the thread that holds a mutex is granted it
+  // again at once.
+  std::promise<void> holding;
+  std::promise<void> release;
+  std::thread holder([&, done = release.get_future()] {
+    WindowsFileSystem files(dir.Path());
+    const auto lock = files.LockDirectory("", {});
+    holding.set_value();
+    done.wait_for(std::chrono::seconds(60));
+  });
+  struct Release {
+    std::promise<void>& release;
+    std::thread& holder;
+    ~Release() {
+      release.set_value();
+      holder.join();
+    }
+  } release_at_end{release, holder};
+  holding.get_future().wait();
+
+  PaintedTexts painted(form_->lblProgress->Handle());
+  bool posted = false;
+  painted.on_paint = [&] {
+    if (posted || painted.Texts().back() != TForm1::kWaitingText) return;
+    posted = true;
+    // Delivered by the message loop the waiting window keeps running.
+    ::PostMessageW(form_->opHighPrec->Handle(), BM_CLICK, 0, 0);
+    ::PostMessageW(form_->Button1->Handle(), BM_CLICK, 0, 0);
+    ::PostMessageW(form_->Handle(), WM_CLOSE, 0, 0);
+  };
+  BoxWatch boxes;
+  ::SendMessageW(form_->Button1->Handle(), BM_CLICK, 0, 0);
+  ASSERT_TRUE(posted);
+  // Only the wait can have handled the posted click (no Pump since).
+  EXPECT_TRUE(form_->opHighPrec->Checked());
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ(painted.Texts(), std::vector<std::string>{TForm1::kWaitingText});
+  Pump();
+  EXPECT_EQ(form_->Handle(), nullptr);  // closed once the run had left
+  EXPECT_EQ(testing::ReadBytes(dir / "ixsat.pas"), "earlier ixsat");
+  EXPECT_EQ(testing::ReadBytes(dir / "elsat.pas"), "earlier elsat");
+  EXPECT_EQ(testing::Listing(dir.Path()), before);
 }
 
 TEST_F(Win32FormTest, MissingFileShowsOneBoxOwnedByTheApplication) {
