@@ -1,10 +1,11 @@
 # Windows packages of the installed tree, from the windows preset
 # (cpack in build/windows): a portable ZIP and a 64-bit NSIS installer.
 # Both hold the two install components, keldo_cli (tavrune-convert,
-# keldo-sample) and keldo_gui (tavrune), stripped, with LICENSE and a short
-# README for Windows users. The installer installs into Program Files, lets
-# the user leave the window program out, adds a Start menu shortcut to it
-# and has an uninstaller that removes every file it installed.
+# keldo-sample, the README and copyright) and keldo_gui (tavrune),
+# stripped, with LICENSE and a short README for Windows users. The
+# installer installs into Program Files, adds a Start menu shortcut to the
+# window program and has an uninstaller that removes every file it
+# installed.
 # scripts/check-windows-package.sh builds both and checks them under wine.
 # Included by cmake/packaging.cmake before include(CPack), in a top-level
 # build only.
@@ -13,20 +14,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt DESTINATION .
         COMPONENT keldo_cli)
 
-set(CPACK_COMPONENTS_ALL keldo_cli)
-cpack_add_component(keldo_cli DISPLAY_NAME "Command-line programs" REQUIRED
-                    DESCRIPTION "tavrune-convert, which converts, checks and verifies, and keldo-sample, which writes a synthetic data set")
-if(KELDO_BUILD_GUI)
-  list(APPEND CPACK_COMPONENTS_ALL keldo_gui)
-  cpack_add_component(keldo_gui DISPLAY_NAME "KELDO Converter window"
-                      DESCRIPTION "tavrune, the window program, with a Start menu shortcut")
-endif()
-
 set(CPACK_PACKAGE_FILE_NAME "keldo-converter-${PROJECT_VERSION}-win64")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "KELDO Converter")
 set(CPACK_GENERATOR "ZIP;NSIS")
-# One ZIP with every component.
-set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+# One package of every component: NSIS's component pages would replace
+# CPACK_NSIS_DEFINES, and with it the 64-bit target below.
+set(CPACK_MONOLITHIC_INSTALL ON)
 
 # The programs lie in bin/ in both packages.
 set(CPACK_PACKAGE_EXECUTABLES "tavrune;KELDO Converter")

@@ -2,8 +2,9 @@
 # Builds the Windows packages of a windows-preset build (cpack: the
 # portable ZIP and the 64-bit NSIS installer) and checks them under wine as
 # CI does:
-#   1. the ZIP holds the three programs (stripped), LICENSE.txt and
-#      README.txt, and its tavrune-convert.exe runs;
+#   1. the ZIP holds the three programs (stripped), LICENSE.txt,
+#      README.txt and the documents of both install components, and its
+#      tavrune-convert.exe runs;
 #   2. the installer installs silently (/S) into Program Files; the
 #      installed tavrune-convert.exe --version runs, and the Start menu
 #      shortcut to tavrune.exe is there;
@@ -33,8 +34,12 @@ file "$installer" | grep -q 'PE32+' || fail "the installer is not a 64-bit progr
 # 1. The portable ZIP.
 unzip -q "$zip" -d "$work/zip"
 root=$work/zip/keldo-converter-$version-win64
+# Both install components: keldo_cli (the companion, keldo-sample, their
+# documents) and keldo_gui (the window).
 expected="LICENSE.txt README.txt bin/keldo-sample.exe bin/tavrune-convert.exe bin/tavrune.exe"
-held=$(cd "$root" && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ' | sed 's/ $//')
+expected+=" share/doc/keldo-converter-cli/README.md share/doc/keldo-converter-cli/copyright"
+expected+=" share/doc/keldo-converter/copyright"
+held=$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
 [ "$held" = "$expected" ] || fail "the ZIP holds '$held', not '$expected'"
 for program in "$root"/bin/*.exe; do
   x86_64-w64-mingw32-objdump -h "$program" | grep -q '\.debug_' &&
@@ -54,8 +59,7 @@ snapshot >"$work/before"
 wine "$installer" /S || true
 "$wineserver" -w
 target="$drive/Program Files/KELDO Converter"
-for file in bin/tavrune.exe bin/tavrune-convert.exe bin/keldo-sample.exe LICENSE.txt README.txt \
-            Uninstall.exe; do
+for file in ${expected} Uninstall.exe; do
   [ -f "$target/$file" ] || fail "the installer did not install $file into Program Files"
 done
 out=$(wine "$target/bin/tavrune-convert.exe" --version 2>&1 | tr -d '\r') || true

@@ -30,4 +30,6 @@ configure_file(${PROJECT_SOURCE_DIR}/data/windows/tavrune_manifest.rc.in ${keldo
 target_sources(tavrune PRIVATE ${keldo_manifest_rc})
 set_source_files_properties(${keldo_manifest_rc} PROPERTIES OBJECT_DEPENDS ${keldo_manifest})
 
-install(TARGETS tavrune RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(KELDO_INSTALL)
+  install(TARGETS tavrune RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT keldo_gui)
+endif()
