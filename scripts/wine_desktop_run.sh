@@ -10,17 +10,16 @@
 #   3. removes one coefficient file, presses Start again, expects the
 #      failure box captioned with the application title, takes a screenshot,
 #      closes it with its OK button and checks that the earlier units are untouched;
-#   4. closes the window as a window manager would and expects exit code 0.
+#   4. closes the window with Alt+F4 and expects exit code 0.
 #
 #   wine_desktop_run.sh WINE TAVRUNE_EXE NATIVE_KELDO_SAMPLE NATIVE_TAVRUNE_CONVERT SCREENSHOT
 #
 # Screenshots: SCREENSHOT, and SCREENSHOT with "-complete" and "-failure"
 # before ".png". Exits 77 (reported by ctest as skipped) when xvfb-run,
-# xdotool, ImageMagick's import or python3 is missing.
+# xdotool, xwininfo or ImageMagick's import is missing.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
 [ $# -eq 5 ] || { echo "usage: see the head of $0" >&2; exit 2; }
-for tool in xvfb-run xdotool import python3; do
+for tool in xvfb-run xdotool xwininfo import; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 if [ -z "${KELDO_INSIDE_XVFB:-}" ]; then
@@ -44,7 +43,26 @@ cleanup() {
 trap cleanup EXIT
 status=0
 fail() { echo "FAIL: $*"; status=1; }
-window_of() { python3 "$here/x11_window.py" find "$1" "${2:-30}"; }
+# window_of TITLE [SECONDS]: once a mapped window titled exactly TITLE
+# exists (within SECONDS, default 30), prints "ID X Y WIDTH HEIGHT", its
+# place on the screen (there is no window manager, so no frame).
+window_of() {
+  local id info field
+  for _ in $(seq $((${2:-30} * 10))); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
+    if [ -n "$id" ]; then
+      info=$(xwininfo -id "$id")
+      printf '%s' "$id"
+      for field in 'Absolute upper-left X' 'Absolute upper-left Y' Width Height; do
+        printf ' %s' "$(sed -n "s/^ *$field: *//p" <<<"$info")"
+      done
+      echo
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
 shoot() { import -window root "$1" && echo "screenshot: $1"; }
 wait_for_units() {
   for _ in $(seq 100); do
@@ -140,10 +158,15 @@ cmp ixsat.pas "$work/ixsat.before" && cmp elsat.pas "$work/elsat.before" &&
   echo "the failed run left the earlier units as they were" ||
   fail "the failed run changed the units"
 
-python3 "$here/x11_window.py" close "$window"
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
+# Alt+F4 on the focused window; without a window manager the focus may
+# come late: press again, a bounded number of times.
+for _ in 1 2 3 4 5; do
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool key --clearmodifiers alt+F4
+  for _ in $(seq 40); do
+    kill -0 "$pid" 2>/dev/null || break 2
+    sleep 0.1
+  done
 done
 if kill -0 "$pid" 2>/dev/null; then
   fail "the program did not end when its window was closed"
