@@ -25,6 +25,7 @@
 
 #include "fuzz_property.hpp"
 #include "keldo/number/parse_real.hpp"
+#include "keldo/number/element_field_check_impl.hpp"
 #include "keldo/number/quick_number_check.hpp"
 #include "keldo/run/unit_text.hpp"
 #include "element_model.hpp"
@@ -63,7 +64,7 @@ void CheckQuickVerdicts(const std::string& record) {
       std::size_t letter = 0;
       std::size_t remembered_letter = 0;
       const bool sure = keldo::SurelyPassesWithD(keldo::TextOf(field), 38, letter);
-      const bool remembered = remembering.SurelyPassesWithD(field, 38, remembered_letter);
+      const bool remembered = remembering.SurelyPasses(field, 38, remembered_letter);
       keldo::fuzz::Check(sure == remembered && letter == remembered_letter,
                          "a check that remembers forms answers as the stateless one",
                          std::string(keldo::TextOf(field)));

@@ -1,4 +1,5 @@
 #include "keldo/number/quick_number_check.hpp"
+#include "keldo/number/element_field_check_impl.hpp"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,7 @@ template <std::size_t N>
 std::pair<bool, std::size_t> Remembering(ElementFieldCheck& check,
                                          const std::array<char, N>& field) {
   std::size_t letter = 0;
-  const bool sure = check.SurelyPassesWithD(field, 38, letter);
+  const bool sure = check.SurelyPasses(field, 38, letter);
   return {sure, letter};
 }
 

@@ -11,7 +11,7 @@
 #include "keldo/number/conversion_failure.hpp"
 #include "keldo/number/integer_text.hpp"
 #include "keldo/number/parse_real.hpp"
-#include "keldo/number/quick_number_check.hpp"
+#include "keldo/number/element_field_check_impl.hpp"
 
 namespace keldo {
 
@@ -62,7 +62,7 @@ void CheckCoefficientFully(CoefficientText& field) {
 // other "D" and no NUL.
 KELDO_SCAN_INLINE bool QuicklyChecked(CoefficientText& field, ElementFieldCheck& quick) {
   std::size_t letter = std::string_view::npos;
-  if (!quick.SurelyPassesWithD(field, kSinglePowerBound, letter)) return false;
+  if (!quick.SurelyPasses(field, kSinglePowerBound, letter)) return false;
   if (letter != std::string_view::npos) {
     // Without a branch on the letter: "E" and "D" alternate at random.
     char& c = field[letter];
@@ -167,7 +167,9 @@ const ElementRecord& ReadElementRecord(CoefficientFile& file, ElementCheck check
     file.ReadRecord();
     ElementRecord& element = file.record_.element;
     group_name = "t0";
-    if (check == ElementCheck::kFull || !SurelyPasses(element.t0, kDoublePowerBound)) {
+    std::size_t t0_letter = 0;
+    if (check == ElementCheck::kFull ||
+        !file.t0_check_.SurelyPasses(element.t0, kDoublePowerBound, t0_letter)) {
       CheckField(
           problems,
           [&] {

@@ -3,7 +3,12 @@
 //
 // Calling order: OpenCoefficientFile; ReadCoefficientHeader once; then
 // ReadElementRecord until CoefficientFileAtEnd answers true;
-// CloseCoefficientFile. Every number text met is checked by converting it.
+// CloseCoefficientFile. Every number text met is checked: header words by
+// converting them; an element field either by the vector check
+// (number/element_field_check.hpp), which vouches for a field only when
+// ParseReal accepts it (its exponent "D" made "E") and its value fits a
+// single (t0: a double), or else by converting it, which gives the exact
+// failure. Either way the same fields pass and fail alike.
 //
 // Failures are keldo::Exception kinds with the messages the user knows; each
 // carries as its location the path and, where one is known, the record and
@@ -25,7 +30,7 @@
 #include "keldo/coefficients/element_record.hpp"
 #include "keldo/errors.hpp"
 #include "keldo/io/file_system.hpp"
-#include "keldo/number/quick_number_check.hpp"
+#include "keldo/number/element_field_check.hpp"
 
 namespace keldo {
 
@@ -41,10 +46,10 @@ struct RecordArea {
 };
 static_assert(sizeof(RecordArea) == RecordSize && offsetof(RecordArea, element) == 20);
 
-// How ReadElementRecord checks the fields: kQuick lets the quick check
-// (number/quick_number_check.hpp) vouch for a field and runs the full parse
-// only where it cannot; kFull parses every field. Both hand on the same
-// texts and fail alike; kFull is there to show that.
+// How ReadElementRecord checks the fields: kQuick lets the vector check
+// (number/element_field_check.hpp) vouch for a field and runs the full
+// parse only where it cannot; kFull parses every field. Both hand on the
+// same texts and fail alike; kFull is there to show that.
 enum class ElementCheck { kQuick, kFull };
 
 class CoefficientFile {
@@ -73,8 +78,10 @@ class CoefficientFile {
   int element_records_read_ = 0;
   // The size the system gave at the last query; see CoefficientFileAtEnd.
   std::uint64_t known_size_ = 0;
-  // The quick check of the element fields, with the forms it has met.
-  ElementFieldCheck field_check_;
+  // The vector checks of the element fields and of t0, with the forms
+  // they have met.
+  ElementFieldCheck field_check_{ExponentLetters::kEOrD};
+  ElementFieldCheck t0_check_{ExponentLetters::kE};
 };
 
 // Opens the existing file at `path` (relative to the root of `files`) for

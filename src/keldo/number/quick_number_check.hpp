@@ -13,9 +13,10 @@
 // digits. Anything else answers false, and the caller then runs the full
 // check, which gives the exact failure where there is one.
 //
-// The overloads for a std::array are the same check compiled for a text
-// whose size is known, as the element fields' are; the coefficient reader
-// runs them once per field.
+// The overloads for a std::array are the same check for a text whose size
+// is known, as the element fields' are. ElementFieldCheck
+// (element_field_check.hpp) gives the same answers faster, field after
+// field of one file.
 #pragma once
 
 #include <array>
@@ -84,129 +85,6 @@ KELDO_SCAN_INLINE bool JudgeWithD(std::string_view field, int max_power,
 }
 
 }  // namespace quick_check_detail
-
-// ElementFieldCheck: SurelyPassesWithD for the coefficient fields of one
-// file in turn. It gives the same answer and the same `letter` for every
-// field, and skips the scan for a field written in the form of one it
-// vouched for before.
-//
-// Why the form decides: ScanRealSyntax's verdict and every offset it finds
-// follow from the class of each byte alone (space, digit, sign, decimal
-// mark, exponent letter, anything else: real_syntax_detail::ClassCode)
-// once the exponent has at most three digits, since the stop at 500 then
-// never cuts it short. Of the values, Judge needs only the exponent and
-// the count of significant digits. So a form keeps the classes of a field
-// that passed, its exponent's offsets and its I integer digits, and only
-// forms with I + F <= 19 digits in all (F after the mark) are kept. A
-// field of that form has at most I + F significant digits, so
-// |value| < 10^(I + F + exponent - F) = 10^(I + exponent): it surely
-// passes when I + exponent <= max_power, the exponent read from its own
-// digits. Example: " 0.1234567890D+05" has I = 1 and exponent 5, and
-// 1 + 5 <= 38. Where that bound does not hold (a zero with a large
-// exponent, say) or the form is new, the scan and Judge decide, and a new
-// form that passes is kept.
-//
-// Forms are kept in eight places, each form in the one its spaces and
-// signs choose (a field's forms differ mostly there, and a file's fields
-// take their few forms at random): a field is compared with one form
-// only, so no branch waits on which form it has. Two forms that choose the
-// same place take it in turn.
-//
-// The forms are compared sixteen bytes at a time: fields of 16 to 24
-// bytes (the coefficient fields have 17) on targets with SSE2. Elsewhere
-// every field takes SurelyPassesWithD's path.
-class ElementFieldCheck {
- public:
-  template <std::size_t N>
-  KELDO_SCAN_INLINE bool SurelyPassesWithD(const std::array<char, N>& field, int max_power,
-                                           std::size_t& letter) noexcept;
-
- private:
-#if defined(__SSE2__)
-  static constexpr std::size_t kForms = 8;
-  static constexpr std::uint8_t kNone = 0xFF;
-
-  struct Form {
-    // The classes of bytes 0 to 15, and of the bytes after them (byte
-    // 16 + i in bits 8i to 8i + 7). A byte is of one class at most, so no
-    // byte's code is 0xFF and an unused form matches no field.
-    __m128i head = _mm_set1_epi8(-1);
-    std::uint64_t tail = 0;
-    std::uint8_t letter = kNone;
-    std::uint8_t exponent_sign = kNone;
-    std::uint8_t exponent_at = 0;
-    std::uint8_t exponent_digits = 0;
-    std::uint8_t integer_digits = 0;
-  };
-
-  // The place of the form whose bytes 0 to 15 have these classes: a
-  // multiplicative hash of where the spaces and the signs stand, so that
-  // a sign in place of a space moves the form.
-  static KELDO_SCAN_INLINE std::size_t PlaceOf(
-      const real_syntax_detail::SixteenClasses& classes) noexcept {
-    const auto spaces = static_cast<std::uint32_t>(_mm_movemask_epi8(classes.space));
-    const auto signs = static_cast<std::uint32_t>(_mm_movemask_epi8(classes.sign));
-    // 2^32 / golden ratio: spreads the sum over the top three bits.
-    return ((spaces + 3 * signs) * 0x9E3779B1u) >> 29;
-  }
-  static_assert(kForms == 8, "PlaceOf yields three bits");
-
-  std::array<Form, kForms> forms_{};
-#endif
-};
-
-template <std::size_t N>
-KELDO_SCAN_INLINE bool ElementFieldCheck::SurelyPassesWithD(const std::array<char, N>& field,
-                                                            int max_power,
-                                                            std::size_t& letter) noexcept {
-#if defined(__SSE2__)
-  if constexpr (N >= 16 && N <= 24) {
-    namespace detail = real_syntax_detail;
-    const detail::SixteenClasses classes =
-        detail::ClassifySixteen(field.data(), '.', ExponentLetters::kEOrD);
-    const __m128i head = detail::ClassCodes(classes);
-    std::uint64_t tail = 0;
-    for (std::size_t i = 16; i < N; ++i) {
-      const std::uint8_t code = detail::ClassCode(field[i], '.', ExponentLetters::kEOrD);
-      tail |= std::uint64_t{code} << 8 * (i - 16);
-    }
-    Form& form = forms_[PlaceOf(classes)];
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(head, form.head)) == 0xFFFF && tail == form.tail) {
-      int exponent = 0;
-      for (std::size_t k = 0; k < form.exponent_digits; ++k) {
-        exponent = exponent * 10 + (field[form.exponent_at + k] - '0');
-      }
-      if (form.exponent_sign != kNone && field[form.exponent_sign] == '-') exponent = -exponent;
-      if (form.integer_digits + exponent <= max_power) {
-        letter = form.letter == kNone ? std::string_view::npos : form.letter;
-        return true;
-      }
-    }
-
-    const RealSyntax syntax =
-        ScanRealSyntax(std::string_view(field.data(), N), '.', ExponentLetters::kEOrD);
-    const bool sure = quick_check_detail::Judge(syntax, max_power);
-    letter = sure ? syntax.exponent_letter : std::string_view::npos;
-    if (sure && syntax.integer_digits.size() + syntax.fraction_digits.size() <=
-                    quick_check_detail::kMaxSureDigits) {
-      form = Form{head, tail, kNone, kNone, 0, 0,
-                  static_cast<std::uint8_t>(syntax.integer_digits.size())};
-      if (syntax.exponent_letter != std::string_view::npos) {
-        // Judge vouches only for an exponent with digits: bytes follow.
-        std::size_t at = syntax.exponent_letter + 1;
-        form.letter = static_cast<std::uint8_t>(syntax.exponent_letter);
-        if (field[at] == '+' || field[at] == '-') {
-          form.exponent_sign = static_cast<std::uint8_t>(at++);
-        }
-        form.exponent_at = static_cast<std::uint8_t>(at);
-        form.exponent_digits = static_cast<std::uint8_t>(syntax.exponent_digits);
-      }
-    }
-    return sure;
-  }
-#endif
-  return quick_check_detail::JudgeWithD(std::string_view(field.data(), N), max_power, letter);
-}
 
 template <std::size_t N>
 KELDO_SCAN_INLINE bool SurelyPasses(const std::array<char, N>& text, int max_power) noexcept {

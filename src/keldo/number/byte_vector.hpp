@@ -1,0 +1,119 @@
+// Sixteen bytes compared at once, for the element fields' vector check
+// (element_field_check_impl.hpp).
+//
+// Three implementations of one small set of lane-wise operations, each lane
+// a byte and each comparison 0xFF (true) or 0x00 (false) per lane:
+// - SseBytes on x86-64, which always has SSE2;
+// - NeonBytes on AArch64, which always has NEON;
+// - ScalarBytes everywhere, sixteen plain bytes: the path of every other
+//   target, and the reference the other two are tested against. It gives
+//   the same lanes, so a check written on these operations answers the
+//   same on every target.
+// NativeBytes is the target's own. Only the check's implementation includes
+// this header, so no public header carries a vector type.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+#include <arm_neon.h>
+#endif
+
+namespace keldo::byte_vector {
+
+inline constexpr std::size_t kLanes = 16;
+
+class ScalarBytes {
+ public:
+  static ScalarBytes Load(const void* bytes) noexcept {
+    ScalarBytes v;
+    std::memcpy(v.lanes_.data(), bytes, kLanes);
+    return v;
+  }
+  static ScalarBytes Equal(const ScalarBytes& a, const ScalarBytes& b) noexcept {
+    return Map(a, b, [](std::uint8_t x, std::uint8_t y) { return Lane(x == y); });
+  }
+  // 0xFF where the byte is a digit "0" to "9".
+  static ScalarBytes Digits(const ScalarBytes& a) noexcept {
+    return Map(a, a, [](std::uint8_t x, std::uint8_t) {
+      return Lane(static_cast<std::uint8_t>(x - '0') <= 9);
+    });
+  }
+  static ScalarBytes Or(const ScalarBytes& a, const ScalarBytes& b) noexcept {
+    return Map(a, b, [](std::uint8_t x, std::uint8_t y) { return std::uint8_t(x | y); });
+  }
+  static ScalarBytes And(const ScalarBytes& a, const ScalarBytes& b) noexcept {
+    return Map(a, b, [](std::uint8_t x, std::uint8_t y) { return std::uint8_t(x & y); });
+  }
+  // Every lane 0xFF.
+  static bool AllSet(const ScalarBytes& a) noexcept {
+    std::uint8_t all = 0xFF;
+    for (const std::uint8_t x : a.lanes_) all &= x;
+    return all == 0xFF;
+  }
+
+ private:
+  static std::uint8_t Lane(bool set) noexcept { return set ? 0xFF : 0x00; }
+  template <typename Operation>
+  static ScalarBytes Map(const ScalarBytes& a, const ScalarBytes& b, Operation operation) noexcept {
+    ScalarBytes v;
+    for (std::size_t i = 0; i < kLanes; ++i) v.lanes_[i] = operation(a.lanes_[i], b.lanes_[i]);
+    return v;
+  }
+
+  std::array<std::uint8_t, kLanes> lanes_{};
+};
+
+#if defined(__SSE2__)
+class SseBytes {
+ public:
+  static SseBytes Load(const void* bytes) noexcept {
+    return SseBytes(_mm_loadu_si128(static_cast<const __m128i*>(bytes)));
+  }
+  static SseBytes Equal(SseBytes a, SseBytes b) noexcept {
+    return SseBytes(_mm_cmpeq_epi8(a.v_, b.v_));
+  }
+  static SseBytes Digits(SseBytes a) noexcept {
+    // x - "0" as an unsigned byte is at most 9 exactly for the digits.
+    const __m128i offset = _mm_sub_epi8(a.v_, _mm_set1_epi8('0'));
+    return SseBytes(_mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset));
+  }
+  static SseBytes Or(SseBytes a, SseBytes b) noexcept { return SseBytes(_mm_or_si128(a.v_, b.v_)); }
+  static SseBytes And(SseBytes a, SseBytes b) noexcept {
+    return SseBytes(_mm_and_si128(a.v_, b.v_));
+  }
+  static bool AllSet(SseBytes a) noexcept { return _mm_movemask_epi8(a.v_) == 0xFFFF; }
+
+ private:
+  explicit SseBytes(__m128i v) noexcept : v_(v) {}
+  __m128i v_;
+};
+using NativeBytes = SseBytes;
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+class NeonBytes {
+ public:
+  static NeonBytes Load(const void* bytes) noexcept {
+    return NeonBytes(vld1q_u8(static_cast<const std::uint8_t*>(bytes)));
+  }
+  static NeonBytes Equal(NeonBytes a, NeonBytes b) noexcept { return NeonBytes(vceqq_u8(a.v_, b.v_)); }
+  static NeonBytes Digits(NeonBytes a) noexcept {
+    return NeonBytes(vcleq_u8(vsubq_u8(a.v_, vdupq_n_u8('0')), vdupq_n_u8(9)));
+  }
+  static NeonBytes Or(NeonBytes a, NeonBytes b) noexcept { return NeonBytes(vorrq_u8(a.v_, b.v_)); }
+  static NeonBytes And(NeonBytes a, NeonBytes b) noexcept { return NeonBytes(vandq_u8(a.v_, b.v_)); }
+  static bool AllSet(NeonBytes a) noexcept { return vminvq_u8(a.v_) == 0xFF; }
+
+ private:
+  explicit NeonBytes(uint8x16_t v) noexcept : v_(v) {}
+  uint8x16_t v_;
+};
+using NativeBytes = NeonBytes;
+#else
+using NativeBytes = ScalarBytes;
+#endif
+
+}  // namespace keldo::byte_vector

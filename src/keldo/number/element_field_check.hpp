@@ -1,0 +1,93 @@
+// ElementFieldCheck: the vector check of an element record's fields, one
+// file's fields in turn. It answers exactly as the stateless quick check
+// (quick_number_check.hpp) with the same exponent letters: true only when
+// ParseReal(field with its exponent letter made "E", '.') certainly
+// accepts the field and its magnitude is below 10^max_power, so that the
+// rounding to single (38) or double (308) cannot overflow; and, when true,
+// the offset of the field's exponent letter ("E", "e" or, where the letters
+// include it, "D"), or npos. A field it vouches for holds no NUL and no "D"
+// but that letter. Anything else answers false, and the caller runs the
+// full check.
+//
+// How: a field the grammar's own scan (ScanRealSyntax) and judgement vouch
+// for leaves its *form*: the class of each byte (digit, space, sign,
+// decimal mark, exponent letter; real_syntax_detail::ClassCode), where a
+// sign may stand in place of the space before the number, its exponent's
+// offsets and its count of integer digits. A later field whose bytes are of
+// those classes, lane by lane, scans alike, so its verdict follows from its
+// exponent alone, and it is compared sixteen bytes at a time
+// (element_field_check_impl.hpp). Two forms are kept; most files write one.
+//
+// The definitions are in element_field_check_impl.hpp, which only the
+// files that run the check include: this header carries no vector type, so
+// the class's layout is the same whatever the compiler's target flags.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "keldo/number/real_syntax.hpp"
+
+namespace keldo {
+
+class ElementFieldCheck {
+ public:
+  explicit ElementFieldCheck(ExponentLetters letters = ExponentLetters::kEOrD) noexcept;
+
+  // The check of one field of N bytes, 9 <= N <= 32, on the target's own
+  // vector operations.
+  template <std::size_t N>
+  bool SurelyPasses(const std::array<char, N>& field, int max_power, std::size_t& letter) noexcept;
+
+  // The same on the operations `Bytes` (byte_vector.hpp); every choice
+  // gives the same answers.
+  template <typename Bytes, std::size_t N>
+  bool SurelyPassesUsing(const std::array<char, N>& field, int max_power,
+                         std::size_t& letter) noexcept;
+
+ private:
+  static constexpr std::size_t kLanes = 16;
+  static constexpr std::size_t kMaxTail = 16;
+  static constexpr std::size_t kAlternatives = 3;
+  static constexpr int kUnused = std::numeric_limits<int>::min();
+
+  struct Form {
+    // Lanes 0 to 15: 0xFF where the field holds a digit.
+    alignas(16) std::array<std::uint8_t, kLanes> digits{};
+    // The bytes a lane without a digit accepts, up to three ("0" at a
+    // digit lane, which adds nothing there).
+    alignas(16) std::array<std::array<std::uint8_t, kLanes>, kAlternatives> bytes{};
+    // 0xFF at the lanes past a field of fewer than 16 bytes.
+    alignas(16) std::array<std::uint8_t, kLanes> beyond{};
+    // The classes accepted by bytes 16 on, one class bit each.
+    std::array<std::uint8_t, kMaxTail> tail{};
+    // The bound it was made for, and its verdict on a field's exponent:
+    // the exponent's digits read as one number, a byte each, from lane
+    // exponent_end - 2 to exponent_end and masked to its digits (0 without
+    // an exponent), must not exceed `limit`, unless a minus at `minus_at`
+    // (the exponent's sign, or a lane that holds a digit) makes the
+    // exponent negative.
+    // An unused form's bound is no bound a caller gives.
+    int max_power = kUnused;
+    std::uint8_t exponent_end = 2;
+    std::uint8_t minus_at = 0;
+    std::uint32_t exponent_mask = 0;
+    std::uint32_t limit = 0;
+    std::size_t letter = static_cast<std::size_t>(-1);
+  };
+
+  template <typename Bytes, std::size_t N>
+  static bool Matches(const Form& form, const char* field, const std::uint8_t* classes) noexcept;
+  template <std::size_t N>
+  void Remember(const char* field, const RealSyntax& syntax, int max_power) noexcept;
+
+  std::array<Form, 2> forms_{};
+  std::size_t next_ = 0;
+  ExponentLetters letters_;
+  // The class of each byte value for these letters (ClassCode).
+  const std::uint8_t* classes_;
+};
+
+}  // namespace keldo
