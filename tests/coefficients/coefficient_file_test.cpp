@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -302,6 +303,53 @@ TEST_F(CoefficientFileTest, RecordAppendedWhileOpenIsReadOn) {
   ReadElementRecord(file);
   EXPECT_TRUE(CoefficientFileAtEnd(file));
   CloseCoefficientFile(file);
+}
+
+// Another process cuts the file short while it is read: the records it
+// held past the cut may already be in the reader's block, but they are no
+// longer the file's. The read fails naming the file, wherever the cut
+// falls, in a file read in one block or in several.
+TEST_F(CoefficientFileTest, FileCutShortWhileReadFailsNamingIt) {
+  struct CutCase {
+    const char* name;
+    int records;   // element records in the file
+    int read;      // element records read before the cut
+    int keep;      // element records the cut leaves
+  };
+  const CutCase cases[] = {
+      {"to the position reached, one block", 10, 2, 2},
+      {"past the position reached, one block", 10, 2, 6},
+      {"to nothing, one block", 10, 2, -1},
+      {"to the position reached, several blocks", 400, 2, 2},
+      {"within the second block", 400, 200, 300},
+  };
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = HeaderRecordBytes(SampleHeader(1, 2, 1997, c.records));
+    for (int i = 1; i <= c.records; ++i) bytes += ElementRecordBytes(SampleElement(i, 1997));
+    CoefficientFile file = Open(bytes);
+    ReadCoefficientHeader(file, 2);
+    for (int i = 0; i < c.read; ++i) {
+      ReadElementRecord(file);
+      ASSERT_FALSE(CoefficientFileAtEnd(file));
+    }
+    std::filesystem::resize_file(dir_ / kPath,
+                                 c.keep < 0 ? 0 : RecordSize * static_cast<std::size_t>(c.keep + 1));
+    int more = 0;
+    try {
+      do {
+        ReadElementRecord(file);
+        ASSERT_LE(++more, c.records);
+      } while (!CoefficientFileAtEnd(file));
+      ADD_FAILURE() << "the cut went unnoticed";
+    } catch (const EInOutError& failure) {
+      ADD_FAILURE() << failure.Message() << " at " << failure.Location();
+    } catch (const Exception& failure) {
+      EXPECT_EQ(failure.Message(), std::string(kPath) + ": the file changed while it was read");
+      EXPECT_THAT(failure.Location(), ::testing::StartsWith(kPath));
+    }
+    CloseCoefficientFile(file);
+  }
 }
 
 TEST_F(CoefficientFileTest, ShortFilesFailInsteadOfDecodingStaleBytes) {

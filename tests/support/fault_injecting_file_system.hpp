@@ -299,6 +299,7 @@ class FaultInjectingFileSystem final : public FileSystem {
     std::uint64_t Size() override {
       return Forward(FileOperation::Size, [&](const Fault&) { return inner_->Size(); });
     }
+    std::uint64_t SizeWhenOpened() const override { return inner_->SizeWhenOpened(); }
     std::uint64_t Position() override {
       return Forward(FileOperation::Position, [&](const Fault&) { return inner_->Position(); });
     }

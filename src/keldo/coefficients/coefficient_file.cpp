@@ -74,11 +74,18 @@ KELDO_SCAN_INLINE bool QuicklyChecked(CoefficientText& field, ElementFieldCheck&
 }  // namespace
 
 CoefficientFile::CoefficientFile(std::unique_ptr<InputFile> input, std::string path)
-    : input_(std::move(input)), path_(std::move(path)) {}
+    : input_(std::move(input)), path_(std::move(path)), known_size_(input_->SizeWhenOpened()) {}
+
+void CoefficientFile::FailChanged() const {
+  throw Exception(path_ + ": " + kFileChangedWhileRead);
+}
 
 void CoefficientFile::ReadRecord() {
-  if (input_->Read(std::span<char>(reinterpret_cast<char*>(&record_), RecordSize)) !=
-      RecordSize) {
+  const std::size_t got =
+      input_->Read(std::span<char>(reinterpret_cast<char*>(&record_), RecordSize));
+  if (got != RecordSize) {
+    // Short of a record the size said was there: the file was cut short.
+    if (input_->Position() - got + RecordSize <= known_size_) FailChanged();
     throw EInOutError(io_error::kReadBeyondEnd);
   }
 }
@@ -203,6 +210,8 @@ bool CoefficientFileAtEnd(CoefficientFile& file) {
     const std::uint64_t position = file.input_->Position();
     if (position < file.known_size_) return false;
     file.known_size_ = file.input_->Size();
+    // Shorter than what was read: records already handed on are gone.
+    if (file.known_size_ < position) file.FailChanged();
     return position >= file.known_size_;
   });
 }

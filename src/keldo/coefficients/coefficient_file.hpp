@@ -15,7 +15,8 @@
 // field, e.g. "lowprec/saturne.2004: record 17, cmy[3]" or
 // "lowprec/mars.1997: header, freq[2]". A file that ends inside a record,
 // or holds no element record, fails with "Read beyond end of file" rather
-// than decoding bytes that are not there.
+// than decoding bytes that are not there; one cut short while it is read
+// fails as CoefficientFileAtEnd says.
 #pragma once
 
 #include <array>
@@ -35,6 +36,9 @@
 namespace keldo {
 
 inline constexpr std::size_t RecordSize = 370;
+
+// The failure of a file cut short while it was read, after its path.
+inline constexpr const char* kFileChangedWhileRead = "the file changed while it was read";
 
 // The bytes of one record as read. An element record's texts (bytes 20 to
 // 368) lie there in the layout of ElementRecord, so the reader checks them
@@ -70,6 +74,7 @@ class CoefficientFile {
 
   // Reads the next whole record into record_.
   void ReadRecord();
+  [[noreturn]] void FailChanged() const;
   std::string_view RecordText() const noexcept;
 
   std::unique_ptr<InputFile> input_;
@@ -77,7 +82,7 @@ class CoefficientFile {
   RecordArea record_{};
   int element_records_read_ = 0;
   // The size the system gave at the last query; see CoefficientFileAtEnd.
-  std::uint64_t known_size_ = 0;
+  std::uint64_t known_size_;
   // The vector checks of the element fields and of t0, with the forms
   // they have met.
   ElementFieldCheck field_check_{ExponentLetters::kEOrD};
@@ -108,10 +113,16 @@ const ElementRecord& ReadElementRecord(CoefficientFile& file,
 
 // True when the read position has reached the file's size; no side effect
 // on the file. The size is asked of the system whenever the position has
-// reached the size it gave last, so a file that grows while it is read is
-// read on; while the position is still below that size the answer is false
-// without asking again (a file cut short meanwhile then fails at its next
-// read with "Read beyond end of file").
+// reached the size it gave last (at the open, where the file system learnt
+// it there), so a file that grows while it is read is read on; while the
+// position is still below that size the answer is false without asking
+// again.
+//
+// A file found shorter than what was read from it, here or by a read that
+// comes short of a record the size promised, was cut short by another
+// process: the records handed on may be gone from it. That fails with an
+// Exception "<path>: the file changed while it was read" (the earlier
+// units stay, as after any failure).
 bool CoefficientFileAtEnd(CoefficientFile& file);
 
 // Releases the file. Destroying an open CoefficientFile releases it too.

@@ -43,7 +43,12 @@ class InputFile {
   // Reads up to buffer.size() bytes from the current position and advances
   // it; fewer bytes only at the end of the file, 0 there.
   virtual std::size_t Read(std::span<char> buffer) = 0;
+  // The file's size, asked of the system at each call.
   virtual std::uint64_t Size() = 0;
+  // The size the system gave while the file was opened, where the open
+  // learnt it anyway (so that a reader need not ask again until it has
+  // read that far); 0 where it did not.
+  virtual std::uint64_t SizeWhenOpened() const { return 0; }
   virtual std::uint64_t Position() = 0;
   // Releases the file; a second call does nothing.
   virtual void Close() = 0;

@@ -21,8 +21,10 @@ namespace {
 // Reads through the file system's one 64 KiB block (buffered_file.hpp).
 class PosixInputFile final : public BufferedInputFile {
  public:
-  PosixInputFile(UniqueFd fd, std::unique_ptr<char[]>& shared_block)
-      : BufferedInputFile(shared_block), fd_(std::move(fd)) {}
+  PosixInputFile(UniqueFd fd, std::unique_ptr<char[]>& shared_block, std::uint64_t size)
+      : BufferedInputFile(shared_block), fd_(std::move(fd)), size_when_opened_(size) {}
+
+  std::uint64_t SizeWhenOpened() const override { return size_when_opened_; }
 
   std::uint64_t Size() override {
     struct stat status {};
@@ -41,6 +43,7 @@ class PosixInputFile final : public BufferedInputFile {
   }
 
   UniqueFd fd_;
+  std::uint64_t size_when_opened_;
 };
 
 }  // namespace
@@ -67,9 +70,11 @@ std::unique_ptr<InputFile> PosixFileSystem::OpenForReading(const std::string& pa
   // block, or end early and lose records.
   if (S_ISDIR(status.st_mode)) throw EInOutError(io_error::kAccessDenied);
   if (!S_ISREG(status.st_mode)) throw EInOutError(io_error::kNotRegularFile);
-  const int flags = ::fcntl(fd.Get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) ThrowForErrno(errno);
-  return std::make_unique<PosixInputFile>(std::move(fd), shared_block_);
+  // O_NONBLOCK stays: it has no effect on a regular file's reads (open(2)),
+  // so clearing it would cost two calls for nothing. The size just learnt
+  // serves the end test until the reader reaches it.
+  return std::make_unique<PosixInputFile>(std::move(fd), shared_block_,
+                                          static_cast<std::uint64_t>(status.st_size));
 }
 
 }  // namespace keldo
