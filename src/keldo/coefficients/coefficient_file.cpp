@@ -57,20 +57,6 @@ void CheckCoefficientFully(CoefficientText& field) {
   CheckSingle(ParseReal(text, kPoint));
 }
 
-// Whether the quick check vouches for the field; if so, its exponent
-// letter "D", if it has one, is made "E". A field it vouches for holds no
-// other "D" and no NUL.
-KELDO_SCAN_INLINE bool QuicklyChecked(CoefficientText& field, ElementFieldCheck& quick) {
-  std::size_t letter = std::string_view::npos;
-  if (!quick.SurelyPasses(field, kSinglePowerBound, letter)) return false;
-  if (letter != std::string_view::npos) {
-    // Without a branch on the letter: "E" and "D" alternate at random.
-    char& c = field[letter];
-    c = c == 'D' ? 'E' : c;
-  }
-  return true;
-}
-
 }  // namespace
 
 CoefficientFile::CoefficientFile(std::unique_ptr<InputFile> input, std::string path)
@@ -186,16 +172,28 @@ const ElementRecord& ReadElementRecord(CoefficientFile& file, ElementCheck check
           location);
     }
 
-    const std::span<CoefficientText> groups[] = {element.cmx, element.cfx, element.cmy,
-                                                 element.cfy};
-    static constexpr const char* kGroupNames[] = {"cmx", "cfx", "cmy", "cfy"};
-    for (std::size_t g = 0; g < std::size(groups); ++g) {
-      for (std::size_t i = 0; i < groups[g].size(); ++i) {
-        CoefficientText& field = groups[g][i];
-        if (check == ElementCheck::kQuick && QuicklyChecked(field, file.field_check_)) continue;
-        group_name = kGroupNames[g];
-        index = i;
-        CheckField(problems, [&] { CheckCoefficientFully(field); }, location);
+    // The coefficient fields lie back to back from t0's end on (see
+    // ElementRecord); the vector check takes them as one run.
+    char* const fields = reinterpret_cast<char*>(&element) + kT0Width;
+    constexpr std::size_t kFields = 20;
+    const std::uint32_t vouched =
+        check == ElementCheck::kQuick
+            ? file.field_check_.SurelyPassingRun<kCoefficientWidth>(fields, kFields,
+                                                                    kSinglePowerBound)
+            : 0;
+    if (vouched != (std::uint32_t{1} << kFields) - 1) {
+      const std::span<CoefficientText> groups[] = {element.cmx, element.cfx, element.cmy,
+                                                   element.cfy};
+      static constexpr const char* kGroupNames[] = {"cmx", "cfx", "cmy", "cfy"};
+      std::size_t j = 0;
+      for (std::size_t g = 0; g < std::size(groups); ++g) {
+        for (std::size_t i = 0; i < groups[g].size(); ++i, ++j) {
+          if (((vouched >> j) & 1) != 0) continue;
+          group_name = kGroupNames[g];
+          index = i;
+          CoefficientText& field = groups[g][i];
+          CheckField(problems, [&] { CheckCoefficientFully(field); }, location);
+        }
       }
     }
     return element;

@@ -47,9 +47,21 @@ class ElementFieldCheck {
   bool SurelyPassesUsing(const std::array<char, N>& field, int max_power,
                          std::size_t& letter) noexcept;
 
+  // The check of `count` fields of N bytes back to back at `fields`
+  // (16 <= N <= 32, count * N <= 352), as SurelyPasses of each in turn:
+  // bit j of the result is set when field j surely passes, and then its
+  // exponent letter, where it is "D", is made "E". Where every field is of
+  // one form it has met, the fields are compared sixteen bytes at a time
+  // across their borders, as one text of that form repeated.
+  template <std::size_t N>
+  std::uint32_t SurelyPassingRun(char* fields, std::size_t count, int max_power) noexcept;
+  template <typename Bytes, std::size_t N>
+  std::uint32_t SurelyPassingRunUsing(char* fields, std::size_t count, int max_power) noexcept;
+
  private:
   static constexpr std::size_t kLanes = 16;
   static constexpr std::size_t kMaxTail = 16;
+  static constexpr std::size_t kMaxRunVectors = 22;
   static constexpr std::size_t kAlternatives = 3;
   static constexpr int kUnused = std::numeric_limits<int>::min();
 
@@ -61,8 +73,9 @@ class ElementFieldCheck {
     alignas(16) std::array<std::array<std::uint8_t, kLanes>, kAlternatives> bytes{};
     // 0xFF at the lanes past a field of fewer than 16 bytes.
     alignas(16) std::array<std::uint8_t, kLanes> beyond{};
-    // The classes accepted by bytes 16 on, one class bit each.
-    std::array<std::uint8_t, kMaxTail> tail{};
+    // The classes each byte accepts (class bits); bytes 16 on are
+    // compared by these.
+    std::array<std::uint8_t, kLanes + kMaxTail> accepted{};
     // The bound it was made for, and its verdict on a field's exponent:
     // the exponent's digits read as one number, a byte each, from lane
     // exponent_end - 2 to exponent_end and masked to its digits (0 without
@@ -78,12 +91,28 @@ class ElementFieldCheck {
     std::size_t letter = static_cast<std::size_t>(-1);
   };
 
+  // A form repeated over a run of fields: the lanes of each sixteen bytes
+  // of the run, the last sixteen overlapping the ones before.
+  struct RunForm {
+    std::array<std::array<std::uint8_t, kLanes>, kMaxRunVectors> digits{};
+    std::array<std::array<std::array<std::uint8_t, kLanes>, kMaxRunVectors>, kAlternatives> bytes{};
+    std::size_t width = 0;  // 0: none
+    std::size_t count = 0;
+    std::size_t form = 0;   // its form in forms_
+  };
+
   template <typename Bytes, std::size_t N>
   static bool Matches(const Form& form, const char* field, const std::uint8_t* classes) noexcept;
+  static bool ExponentFits(const Form& form, const char* field) noexcept;
+  template <typename Bytes, std::size_t N>
+  bool SurelyPassesAt(const char* field, int max_power, std::size_t& letter,
+                      std::size_t& form) noexcept;
   template <std::size_t N>
   void Remember(const char* field, const RealSyntax& syntax, int max_power) noexcept;
+  void MakeRunForm(std::size_t form, std::size_t width, std::size_t count) noexcept;
 
   std::array<Form, 2> forms_{};
+  RunForm run_;
   std::size_t next_ = 0;
   ExponentLetters letters_;
   // The class of each byte value for these letters (ClassCode).
