@@ -62,31 +62,34 @@ class ElementFieldCheck {
   static constexpr std::size_t kLanes = 16;
   static constexpr std::size_t kMaxTail = 16;
   static constexpr std::size_t kMaxRunVectors = 22;
-  static constexpr std::size_t kAlternatives = 3;
   static constexpr int kUnused = std::numeric_limits<int>::min();
 
+  // The bytes a lane accepts: one range and two more bytes (each in the
+  // range again where there are fewer), as the comparison takes them.
+  struct Lanes {
+    std::array<std::uint8_t, kLanes> low{};
+    std::array<std::uint8_t, kLanes> high{};
+    std::array<std::uint8_t, kLanes> one{};
+    std::array<std::uint8_t, kLanes> two{};
+  };
+
   struct Form {
-    // Lanes 0 to 15: 0xFF where the field holds a digit.
-    alignas(16) std::array<std::uint8_t, kLanes> digits{};
-    // The bytes a lane without a digit accepts, up to three ("0" at a
-    // digit lane, which adds nothing there).
-    alignas(16) std::array<std::array<std::uint8_t, kLanes>, kAlternatives> bytes{};
-    // 0xFF at the lanes past a field of fewer than 16 bytes.
-    alignas(16) std::array<std::uint8_t, kLanes> beyond{};
+    // Bytes 0 to 15; lanes past a field of fewer than 16 bytes accept any.
+    Lanes lanes;
     // The classes each byte accepts (class bits); bytes 16 on are
     // compared by these.
     std::array<std::uint8_t, kLanes + kMaxTail> accepted{};
-    // The bound it was made for, and its verdict on a field's exponent:
-    // the exponent's digits read as one number, a byte each, from lane
-    // exponent_end - 2 to exponent_end and masked to its digits (0 without
-    // an exponent), must not exceed `limit`, unless a minus at `minus_at`
-    // (the exponent's sign, or a lane that holds a digit) makes the
-    // exponent negative.
-    // An unused form's bound is no bound a caller gives.
+    // The bound it was made for (an unused form's is no bound a caller
+    // gives), and its verdict on a field's exponent: the key, the four
+    // bytes from `key_from` on read as one big-endian number, shifted
+    // right by `key_shift`, masked to the exponent's sign and digits and
+    // XORed with `key_flip`, must not exceed `limit`. The flip orders a
+    // "-" (0x2D) below a "+" (0x2B), so every negative exponent passes.
     int max_power = kUnused;
-    std::uint8_t exponent_end = 2;
-    std::uint8_t minus_at = 0;
-    std::uint32_t exponent_mask = 0;
+    std::uint8_t key_from = 0;
+    std::uint8_t key_shift = 0;
+    std::uint32_t key_mask = 0;
+    std::uint32_t key_flip = 0;
     std::uint32_t limit = 0;
     std::size_t letter = static_cast<std::size_t>(-1);
   };
@@ -94,12 +97,19 @@ class ElementFieldCheck {
   // A form repeated over a run of fields: the lanes of each sixteen bytes
   // of the run, the last sixteen overlapping the ones before.
   struct RunForm {
-    std::array<std::array<std::uint8_t, kLanes>, kMaxRunVectors> digits{};
-    std::array<std::array<std::array<std::uint8_t, kLanes>, kMaxRunVectors>, kAlternatives> bytes{};
+    std::array<Lanes, kMaxRunVectors> lanes{};
+    // 1 at each lane that holds an exponent letter, else 0.
+    std::array<std::array<std::uint8_t, kLanes>, kMaxRunVectors> letters{};
     std::size_t width = 0;  // 0: none
     std::size_t count = 0;
     std::size_t form = 0;   // its form in forms_
   };
+
+  // Whether the lane accepting `classes` can take them (SetLane), and
+  // sets it.
+  bool SetLane(Lanes& lanes, std::size_t lane, std::uint8_t classes) const noexcept;
+  template <typename Bytes>
+  static Bytes Accepted(const Lanes& lanes, const Bytes& text) noexcept;
 
   template <typename Bytes, std::size_t N>
   static bool Matches(const Form& form, const char* field, const std::uint8_t* classes) noexcept;

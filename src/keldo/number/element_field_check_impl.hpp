@@ -4,19 +4,21 @@
 // in one loop without a call per field.
 //
 // A form is kept as the classes each byte of a vouched field may be of
-// (one class, or, at the place before the number, a space or a sign). The
-// comparison of a field with a form takes, for each of the first sixteen
-// bytes, "is a digit" where the form has a digit and "is one of the up to
-// three bytes of the form's classes" elsewhere; those bytes come from
-// kClassBytes, which is made from the grammar's ClassCode over all 256
-// byte values. Bytes from 16 on are compared by their class, from
-// kClassTable, made the same way.
+// (one class, or, at the place before the number, a space or a sign).
+// For the comparison each lane gets the byte values of its classes as one
+// range and two more bytes: digits "0" to "9"; "D" to "E" and "e"; " ",
+// "+" and "-". They come from kLaneBytes, made from the grammar's
+// ClassCode over all 256 byte values; a set of classes that does not fit
+// that shape is never kept. Bytes from 16 on are compared by their class,
+// from kClassTable, made the same way.
 #pragma once
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "keldo/number/byte_vector.hpp"
@@ -47,53 +49,85 @@ constexpr const std::array<std::uint8_t, 256>& ClassTable(ExponentLetters letter
   return letters == ExponentLetters::kE ? kClassTableE : kClassTableEOrD;
 }
 
-// The byte values of each set of classes a form's lane accepts (the
-// digits excepted, which the comparison tests as a range), in increasing
-// order and repeated to fill three places; `count` 0 where a set has more
-// than three, which no form then uses.
-struct ClassBytes {
-  std::array<std::uint8_t, 3> bytes{};
-  std::size_t count = 0;
+// The byte values of a set of classes, as one range [low, high] and two
+// more bytes (repeating `low` where there are fewer); `usable` false
+// where they do not fit that shape or there are none.
+struct LaneBytes {
+  std::uint8_t low = 0;
+  std::uint8_t high = 0;
+  std::uint8_t one = 0;
+  std::uint8_t two = 0;
+  bool usable = false;
 };
 
-constexpr ClassBytes BytesOf(const std::array<std::uint8_t, 256>& table,
-                             std::uint8_t classes) noexcept {
-  ClassBytes result;
-  std::size_t found = 0;
+constexpr LaneBytes BytesOf(const std::array<std::uint8_t, 256>& table,
+                            std::uint8_t classes) noexcept {
+  const auto in = [&](std::size_t b) { return b < 256 && (table[b] & classes) != 0; };
+  // The longest run of consecutive byte values is the range.
+  std::size_t best = 256;
+  std::size_t best_length = 0;
   for (std::size_t b = 0; b < 256; ++b) {
-    if ((table[b] & classes) == 0) continue;
-    if (found < 3) result.bytes[found] = static_cast<std::uint8_t>(b);
-    ++found;
+    if (!in(b) || (b > 0 && in(b - 1))) continue;
+    std::size_t length = 0;
+    while (in(b + length)) ++length;
+    if (length > best_length) {
+      best = b;
+      best_length = length;
+    }
   }
-  if (found == 0 || found > 3) return ClassBytes{};
-  for (std::size_t i = found; i < 3; ++i) result.bytes[i] = result.bytes[found - 1];
-  result.count = found;
-  return result;
+  LaneBytes lane;
+  if (best_length == 0) return lane;
+  lane.low = static_cast<std::uint8_t>(best);
+  lane.high = static_cast<std::uint8_t>(best + best_length - 1);
+  lane.one = lane.low;
+  lane.two = lane.low;
+  std::size_t more = 0;
+  for (std::size_t b = 0; b < 256; ++b) {
+    if (!in(b) || (b >= best && b < best + best_length)) continue;
+    if (more == 0) lane.one = static_cast<std::uint8_t>(b);
+    if (more == 1) lane.two = static_cast<std::uint8_t>(b);
+    ++more;
+  }
+  lane.usable = more <= 2;
+  return lane;
 }
 
-// Every set of the five class bits, for either table.
-constexpr std::array<ClassBytes, 32> MakeClassBytes(
+// Every set of the five class bits.
+constexpr std::array<LaneBytes, 32> MakeLaneBytes(
     const std::array<std::uint8_t, 256>& table) noexcept {
-  std::array<ClassBytes, 32> all{};
+  std::array<LaneBytes, 32> all{};
   for (std::size_t classes = 0; classes < 32; ++classes) {
     all[classes] = BytesOf(table, static_cast<std::uint8_t>(classes));
   }
   return all;
 }
 
-inline constexpr std::array<ClassBytes, 32> kClassBytesE = MakeClassBytes(kClassTableE);
-inline constexpr std::array<ClassBytes, 32> kClassBytesEOrD = MakeClassBytes(kClassTableEOrD);
+inline constexpr std::array<LaneBytes, 32> kLaneBytesE = MakeLaneBytes(kClassTableE);
+inline constexpr std::array<LaneBytes, 32> kLaneBytesEOrD = MakeLaneBytes(kClassTableEOrD);
 
-// The digits are one range, as the vector comparison takes them.
-static_assert([] {
-  for (std::size_t b = 0; b < 256; ++b) {
-    const bool digit = b >= '0' && b <= '9';
-    if (((kClassTableEOrD[b] & real_syntax_detail::kDigitClass) != 0) != digit) return false;
-  }
-  return true;
-}());
+constexpr const std::array<LaneBytes, 32>& LaneBytesFor(ExponentLetters letters) noexcept {
+  return letters == ExponentLetters::kE ? kLaneBytesE : kLaneBytesEOrD;
+}
 
 }  // namespace element_field_detail
+
+inline bool ElementFieldCheck::SetLane(Lanes& lanes, std::size_t lane,
+                                      std::uint8_t classes) const noexcept {
+  const element_field_detail::LaneBytes& bytes = element_field_detail::LaneBytesFor(letters_)[classes];
+  lanes.low[lane] = bytes.low;
+  lanes.high[lane] = bytes.high;
+  lanes.one[lane] = bytes.one;
+  lanes.two[lane] = bytes.two;
+  return bytes.usable;
+}
+
+template <typename Bytes>
+KELDO_SCAN_INLINE Bytes ElementFieldCheck::Accepted(const Lanes& lanes, const Bytes& text) noexcept {
+  return Bytes::Or(
+      Bytes::InRange(text, Bytes::Load(lanes.low.data()), Bytes::Load(lanes.high.data())),
+      Bytes::Or(Bytes::Equal(text, Bytes::Load(lanes.one.data())),
+                Bytes::Equal(text, Bytes::Load(lanes.two.data()))));
+}
 
 template <typename Bytes, std::size_t N>
 KELDO_SCAN_INLINE bool ElementFieldCheck::Matches(const Form& form, const char* field,
@@ -107,13 +141,7 @@ KELDO_SCAN_INLINE bool ElementFieldCheck::Matches(const Form& form, const char* 
       return Bytes::Load(padded.data());
     }
   }();
-  const Bytes alternatives =
-      Bytes::Or(Bytes::Equal(v, Bytes::Load(form.bytes[0].data())),
-                Bytes::Or(Bytes::Equal(v, Bytes::Load(form.bytes[1].data())),
-                          Bytes::Equal(v, Bytes::Load(form.bytes[2].data()))));
-  Bytes ok = Bytes::Or(Bytes::And(Bytes::Digits(v), Bytes::Load(form.digits.data())), alternatives);
-  if constexpr (N < kLanes) ok = Bytes::Or(ok, Bytes::Load(form.beyond.data()));
-  if (!Bytes::AllSet(ok)) return false;
+  if (!Bytes::AllSet(Accepted(form.lanes, v))) return false;
   for (std::size_t i = kLanes; i < N; ++i) {
     if ((classes[static_cast<unsigned char>(field[i])] & form.accepted[i]) == 0) return false;
   }
@@ -124,22 +152,16 @@ KELDO_SCAN_INLINE bool ElementFieldCheck::Matches(const Form& form, const char* 
 // bound (see Form).
 KELDO_SCAN_INLINE bool ElementFieldCheck::ExponentFits(const Form& form,
                                                        const char* field) noexcept {
-  const auto byte = [&](std::size_t i) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(field[i]));
-  };
-  const std::size_t end = form.exponent_end;
-  const std::uint32_t exponent =
-      ((byte(end - 2) << 16) | (byte(end - 1) << 8) | byte(end)) & form.exponent_mask;
-  return field[form.minus_at] == '-' || exponent <= form.limit;
+  std::uint32_t word;
+  std::memcpy(&word, field + form.key_from, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
+  return (((word >> form.key_shift) & form.key_mask) ^ form.key_flip) <= form.limit;
 }
 
 template <std::size_t N>
 void ElementFieldCheck::Remember(const char* field, const RealSyntax& syntax,
                                  int max_power) noexcept {
-  namespace detail = element_field_detail;
   const std::uint8_t* const table = classes_;
-  const auto& class_bytes =
-      letters_ == ExponentLetters::kE ? detail::kClassBytesE : detail::kClassBytesEOrD;
   Form form;
   std::array<std::uint8_t, kLanes + kMaxTail>& accepted = form.accepted;
   for (std::size_t i = 0; i < N; ++i) accepted[i] = table[static_cast<unsigned char>(field[i])];
@@ -151,17 +173,10 @@ void ElementFieldCheck::Remember(const char* field, const RealSyntax& syntax,
   }
   for (std::size_t i = 0; i < kLanes; ++i) {
     if (i >= N) {
-      form.beyond[i] = 0xFF;
+      form.lanes.high[i] = 0xFF;  // low 0: any byte
       continue;
     }
-    if (accepted[i] == real_syntax_detail::kDigitClass) {
-      form.digits[i] = 0xFF;
-      for (auto& bytes : form.bytes) bytes[i] = '0';
-      continue;
-    }
-    const detail::ClassBytes& bytes = class_bytes[accepted[i]];
-    if (bytes.count == 0) return;
-    for (std::size_t k = 0; k < kAlternatives; ++k) form.bytes[k][i] = bytes.bytes[k];
+    if (!SetLane(form.lanes, i, accepted[i])) return;
   }
 
   // A field of this form has at most I digits before its point, so
@@ -170,30 +185,27 @@ void ElementFieldCheck::Remember(const char* field, const RealSyntax& syntax,
   const int most = max_power - static_cast<int>(syntax.integer_digits.size());
   if (most < 0) return;  // never for the bounds in use
   form.max_power = max_power;
-  if (syntax.exponent_letter == std::string_view::npos) {
-    form.limit = 0xFFFFFFu;
-    // A lane with a digit: never a minus in a field of this form.
-    form.minus_at = static_cast<std::uint8_t>(
-        std::find(accepted.begin(), accepted.begin() + N, real_syntax_detail::kDigitClass) -
-        accepted.begin());
-  } else {
+  form.limit = 0xFFFFFFFFu;
+  if (syntax.exponent_letter != std::string_view::npos) {
     // The judgement vouches only for an exponent of one to three digits.
     std::size_t at = syntax.exponent_letter + 1;
     form.letter = syntax.exponent_letter;
     const bool signed_exponent = field[at] == '+' || field[at] == '-';
     if (signed_exponent) ++at;
     const auto digits = static_cast<std::size_t>(syntax.exponent_digits);
-    form.exponent_end = static_cast<std::uint8_t>(at + digits - 1);
-    form.minus_at = signed_exponent ? static_cast<std::uint8_t>(at - 1) : form.exponent_end;
-    form.exponent_mask = 0xFFFFFFu >> (8 * (3 - digits));
+    const std::size_t end = at + digits - 1;  // N >= 9: bytes 0 to 3 are the field's
+    form.key_from = static_cast<std::uint8_t>(end >= 3 ? end - 3 : 0);
+    form.key_shift = static_cast<std::uint8_t>(8 * (form.key_from + 3 - end));
+    const std::size_t key_bytes = digits + (signed_exponent ? 1 : 0);
+    form.key_mask = key_bytes == 4 ? 0xFFFFFFFFu : (std::uint32_t{1} << (8 * key_bytes)) - 1;
+    form.key_flip = signed_exponent ? std::uint32_t{'+' ^ '-'} << (8 * digits) : 0;
     int largest = 9;
     for (std::size_t d = 1; d < digits; ++d) largest = largest * 10 + 9;
-    if (most >= largest) {
-      form.limit = 0xFFFFFFu;
-    } else {
-      // `most` in as many digits as the exponent has, one per byte, the
-      // first in the highest: digit texts of one length order as their
-      // values.
+    if (most < largest) {
+      // A flipped "+" (that is "-", above a flipped "-") and `most` in as
+      // many digits as the exponent has, one per byte, the first in the
+      // highest: digit texts of one length order as their values.
+      form.limit = signed_exponent ? std::uint32_t{'-'} << (8 * digits) : 0;
       int value = most;
       for (std::size_t d = 0; d < digits; ++d, value /= 10) {
         form.limit |= static_cast<std::uint32_t>('0' + value % 10) << (8 * d);
@@ -207,9 +219,6 @@ void ElementFieldCheck::Remember(const char* field, const RealSyntax& syntax,
 
 inline void ElementFieldCheck::MakeRunForm(std::size_t form_index, std::size_t width,
                                            std::size_t count) noexcept {
-  namespace detail = element_field_detail;
-  const auto& class_bytes =
-      letters_ == ExponentLetters::kE ? detail::kClassBytesE : detail::kClassBytesEOrD;
   const Form& form = forms_[form_index];
   const std::size_t size = width * count;
   run_.width = 0;
@@ -218,14 +227,9 @@ inline void ElementFieldCheck::MakeRunForm(std::size_t form_index, std::size_t w
   for (std::size_t v = 0; v < vectors; ++v) {
     const std::size_t start = std::min(v * kLanes, size - kLanes);
     for (std::size_t lane = 0; lane < kLanes; ++lane) {
-      const std::uint8_t accepted = form.accepted[(start + lane) % width];
-      const bool digit = accepted == real_syntax_detail::kDigitClass;
-      run_.digits[v][lane] = digit ? 0xFF : 0x00;
-      const detail::ClassBytes& bytes = class_bytes[accepted];
-      if (!digit && bytes.count == 0) return;
-      for (std::size_t k = 0; k < kAlternatives; ++k) {
-        run_.bytes[k][v][lane] = digit ? std::uint8_t{'0'} : bytes.bytes[k];
-      }
+      const std::size_t at = (start + lane) % width;
+      if (!SetLane(run_.lanes[v], lane, form.accepted[at])) return;
+      run_.letters[v][lane] = at == form.letter ? 1 : 0;
     }
   }
   run_.form = form_index;
@@ -277,30 +281,36 @@ KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::SurelyPassingRunUsing(char* f
   static_assert(N >= kLanes && N <= kLanes + kMaxTail);
   const std::uint32_t all = count >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << count) - 1;
   const std::size_t size = N * count;
-  const auto make_e = [](char& c) { c = c == 'D' ? 'E' : c; };  // no branch: E and D alternate
+  const auto make_e = [](char& c) { c = c == 'D' ? 'E' : c; };
 
   if (run_.width == N && run_.count == count && forms_[run_.form].max_power == max_power) {
-    bool all_match = true;
-    const std::size_t vectors = (size + kLanes - 1) / kLanes;
-    for (std::size_t v = 0; v < vectors; ++v) {
-      const Bytes text = Bytes::Load(fields + std::min(v * kLanes, size - kLanes));
-      const Bytes ok = Bytes::Or(
-          Bytes::And(Bytes::Digits(text), Bytes::Load(run_.digits[v].data())),
-          Bytes::Or(Bytes::Equal(text, Bytes::Load(run_.bytes[0][v].data())),
-                    Bytes::Or(Bytes::Equal(text, Bytes::Load(run_.bytes[1][v].data())),
-                              Bytes::Equal(text, Bytes::Load(run_.bytes[2][v].data())))));
-      all_match = all_match && Bytes::AllSet(ok);
+    // Sixteen bytes at a time, the last sixteen overlapping the ones before.
+    const std::size_t whole = size / kLanes;
+    const std::size_t vectors = whole + (size % kLanes != 0 ? 1 : 0);
+    const std::size_t last = size - kLanes;
+    Bytes ok = Accepted(run_.lanes[0], Bytes::Load(fields));
+    for (std::size_t v = 1; v < whole; ++v) {
+      ok = Bytes::And(ok, Accepted(run_.lanes[v], Bytes::Load(fields + v * kLanes)));
     }
-    if (all_match) {
-      const Form& form = forms_[run_.form];
-      bool fit = true;
-      for (std::size_t j = 0; j < count; ++j) fit = fit && ExponentFits(form, fields + j * N);
-      if (fit) {
-        if (form.letter != std::string_view::npos) {
-          for (std::size_t j = 0; j < count; ++j) make_e(fields[j * N + form.letter]);
-        }
-        return all;
+    if (vectors != whole) ok = Bytes::And(ok, Accepted(run_.lanes[whole], Bytes::Load(fields + last)));
+    const Form& form = forms_[run_.form];
+    bool fit = Bytes::AllSet(ok);
+    if (fit) {
+      for (std::size_t j = 0; j < count; ++j) fit &= ExponentFits(form, fields + j * N);
+    }
+    if (fit) {
+      if (form.letter != std::string_view::npos) {
+        // "D" + 1 is "E": one is added at each letter lane holding a "D".
+        const Bytes d = Bytes::Broadcast('D');
+        const auto make_e_at = [&](std::size_t v, char* at) {
+          const Bytes text = Bytes::Load(at);
+          Bytes::Add(text, Bytes::And(Bytes::Equal(text, d), Bytes::Load(run_.letters[v].data())))
+              .Store(at);
+        };
+        for (std::size_t v = 0; v < whole; ++v) make_e_at(v, fields + v * kLanes);
+        if (vectors != whole) make_e_at(whole, fields + last);
       }
+      return all;
     }
   }
 
