@@ -14,9 +14,16 @@
 // - wherever the quick check vouches for a field, ParseReal accepts the
 //   field (its exponent letter "D" made "E") and the value fits a single
 //   (for t0, a double);
-// - the check that remembers forms (ElementFieldCheck), run over the 20
-//   coefficient fields twice, answers as the stateless one for each.
+// - the vector check (ElementFieldCheck), on the target's vector lanes and
+//   on scalar lanes, run over the 20 coefficient fields twice and over t0,
+//   answers as the stateless one for each; and wherever it vouches for a
+//   field, ParseReal accepts the field (its "D" made "E") and the value
+//   fits a single (t0: a double);
+// - the same check over the 20 fields as one run, twice, vouches for
+//   exactly the fields the stateless check vouches for and makes only
+//   their exponent "D" an "E".
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -55,19 +62,66 @@ void CheckQuickVerdicts(const std::string& record) {
     const std::string outcome = keldo::fuzz::Outcome([&] { keldo::fuzz::ModelCheck(t0, false); });
     keldo::fuzz::Check(outcome == "ok", "a t0 the quick check vouches for passes", t0);
   }
-  keldo::ElementFieldCheck remembering;
+  keldo::ElementFieldCheck vector_check;
+  keldo::ElementFieldCheck scalar_check;
   for (std::size_t pass = 0; pass < 2; ++pass) {
     for (std::size_t j = 0; j < kCoefficients; ++j) {
       keldo::CoefficientText field{};
       const std::size_t offset = kFirstCoefficientOffset + j * keldo::kCoefficientWidth;
       record.copy(field.data(), field.size(), offset);
       std::size_t letter = 0;
-      std::size_t remembered_letter = 0;
+      std::size_t vector_letter = 0;
+      std::size_t scalar_letter = 0;
       const bool sure = keldo::SurelyPassesWithD(keldo::TextOf(field), 38, letter);
-      const bool remembered = remembering.SurelyPasses(field, 38, remembered_letter);
-      keldo::fuzz::Check(sure == remembered && letter == remembered_letter,
-                         "a check that remembers forms answers as the stateless one",
+      const bool vector = vector_check.SurelyPassesUsing<keldo::byte_vector::NativeBytes>(
+          field, 38, vector_letter);
+      const bool scalar = scalar_check.SurelyPassesUsing<keldo::byte_vector::ScalarBytes>(
+          field, 38, scalar_letter);
+      keldo::fuzz::Check(sure == vector && letter == vector_letter && sure == scalar &&
+                             letter == scalar_letter,
+                         "the vector check answers as the stateless one, on either lanes",
                          std::string(keldo::TextOf(field)));
+    }
+  }
+  {
+    keldo::ElementFieldCheck t0_check(keldo::ExponentLetters::kE);
+    std::array<char, keldo::kT0Width> field{};
+    record.copy(field.data(), field.size(), kT0Offset);
+    for (std::size_t pass = 0; pass < 2; ++pass) {
+      std::size_t letter = 0;
+      const bool sure = t0_check.SurelyPasses(field, 308, letter);
+      keldo::fuzz::Check(sure == keldo::SurelyPasses(t0, 308),
+                         "the vector check of t0 answers as the stateless one", t0);
+      if (sure) {
+        const std::string outcome =
+            keldo::fuzz::Outcome([&] { keldo::fuzz::ModelCheck(t0, false); });
+        keldo::fuzz::Check(outcome == "ok", "a t0 the vector check vouches for passes", t0);
+      }
+    }
+  }
+  {
+    keldo::ElementFieldCheck run_check;
+    const std::string fields = record.substr(kFirstCoefficientOffset, kCoefficients * keldo::kCoefficientWidth);
+    std::uint32_t expected = 0;
+    std::string expected_fields = fields;
+    for (std::size_t j = 0; j < kCoefficients; ++j) {
+      std::size_t letter = 0;
+      const std::size_t at = j * keldo::kCoefficientWidth;
+      if (!keldo::SurelyPassesWithD(std::string_view(fields).substr(at, keldo::kCoefficientWidth),
+                                    38, letter)) {
+        continue;
+      }
+      expected |= std::uint32_t{1} << j;
+      if (letter != std::string::npos && expected_fields[at + letter] == 'D') {
+        expected_fields[at + letter] = 'E';
+      }
+    }
+    for (std::size_t pass = 0; pass < 2; ++pass) {
+      std::string run = fields;
+      const std::uint32_t vouched =
+          run_check.SurelyPassingRun<keldo::kCoefficientWidth>(run.data(), kCoefficients, 38);
+      keldo::fuzz::Check(vouched == expected && run == expected_fields,
+                         "the run check vouches as the stateless check, field by field", record);
     }
   }
   for (std::size_t j = 0; j < kCoefficients; ++j) {

@@ -1,0 +1,218 @@
+#include "keldo/number/element_field_check.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "keldo/errors.hpp"
+#include "keldo/number/element_field_check_impl.hpp"
+#include "keldo/number/parse_real.hpp"
+#include "keldo/number/quick_number_check.hpp"
+
+namespace keldo {
+namespace {
+
+using byte_vector::NativeBytes;
+using byte_vector::ScalarBytes;
+using Field = std::array<char, 17>;
+
+constexpr int kSingleBound = 38;
+
+Field MakeField(std::string_view text) {
+  Field field{};
+  EXPECT_EQ(text.size(), field.size()) << text;
+  for (std::size_t i = 0; i < field.size() && i < text.size(); ++i) field[i] = text[i];
+  return field;
+}
+
+// The classes of a byte, written out from the grammar's words.
+std::uint8_t GrammarClass(unsigned char b, bool d_is_letter) {
+  using namespace real_syntax_detail;
+  if (b >= '0' && b <= '9') return kDigitClass;
+  if (b == ' ') return kSpaceClass;
+  if (b == '+' || b == '-') return kSignClass;
+  if (b == '.') return kMarkClass;
+  if (b == 'E' || b == 'e' || (b == 'D' && d_is_letter)) return kLetterClass;
+  return 0;
+}
+
+// The tables the check is made from, recomputed byte by byte.
+TEST(ElementFieldTables, AreTheGrammarsClassesOfEveryByte) {
+  for (unsigned b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    EXPECT_EQ(element_field_detail::kClassTableE[b], GrammarClass(static_cast<unsigned char>(b), false));
+    EXPECT_EQ(element_field_detail::kClassTableEOrD[b],
+              GrammarClass(static_cast<unsigned char>(b), true));
+  }
+}
+
+TEST(ElementFieldTables, EachLaneAcceptsExactlyTheBytesOfItsClasses) {
+  using namespace real_syntax_detail;
+  const std::uint8_t sets[] = {kDigitClass, kSpaceClass, kSignClass, kMarkClass, kLetterClass,
+                               kSpaceClass | kSignClass};
+  for (const bool d_is_letter : {false, true}) {
+    const auto& lanes = d_is_letter ? element_field_detail::kLaneBytesEOrD
+                                    : element_field_detail::kLaneBytesE;
+    for (const std::uint8_t set : sets) {
+      SCOPED_TRACE(std::to_string(set) + (d_is_letter ? " with D" : ""));
+      const element_field_detail::LaneBytes& lane = lanes[set];
+      ASSERT_TRUE(lane.usable);
+      for (unsigned b = 0; b < 256; ++b) {
+        const bool accepted = (b >= lane.low && b <= lane.high) || b == lane.one || b == lane.two;
+        EXPECT_EQ(accepted, (GrammarClass(static_cast<unsigned char>(b), d_is_letter) & set) != 0)
+            << b;
+      }
+    }
+  }
+}
+
+// The full check of a coefficient field: its first "D" made "E", then
+// ParseReal and the rounding to single.
+bool FullCheckPasses(std::string text) {
+  if (text.find('\0') != std::string::npos) return false;
+  const std::size_t d = text.find('D');
+  if (d != std::string::npos) text[d] = 'E';
+  try {
+    bool overflow = false;
+    static_cast<void>(ParseReal(text, '.').ToSingle(&overflow));
+    return !overflow;
+  } catch (const EConvertError&) {
+    return false;
+  }
+}
+
+// Fields at the edges of what the check decides, each a variation of a
+// field in a common form.
+std::vector<std::string> EdgeFields() {
+  std::vector<std::string> fields;
+  const auto pad = [](std::string text) {
+    text.resize(17, ' ');
+    return text;
+  };
+  // Exponents around the bound, of one to four digits, with every letter
+  // and sign, leading zeros included.
+  const char* letters[] = {"E", "e", "D", "d"};
+  const char* signs[] = {"", "+", "-"};
+  const char* mantissas[] = {" 0.1234567890", "-9.9999999999", " 12.345678901", " 0.0000000000",
+                             "123.45678", "1."};
+  for (const char* mantissa : mantissas) {
+    for (const char* letter : letters) {
+      for (const char* sign : signs) {
+        for (const char* exponent : {"", "0", "9", "00", "35", "36", "37", "38", "39", "40", "99",
+                                     "036", "037", "038", "039", "999", "0037", "0038", "4999"}) {
+          fields.push_back(pad(std::string(mantissa) + letter + sign + exponent));
+        }
+      }
+    }
+  }
+  // Bytes of every class at every offset of a common field.
+  const std::string base = " 0.1234567890D+05";
+  const char bytes[] = {'0', '7', ' ', '+', '-', '.', 'E', 'e', 'D', 'd', '\0', 'x', '\t', '\xFF'};
+  for (std::size_t at = 0; at < base.size(); ++at) {
+    for (const char b : bytes) {
+      std::string text = base;
+      text[at] = b;
+      fields.push_back(text);
+    }
+  }
+  // Blanks inside, and the number moved within the field.
+  fields.push_back(" 0.12345 7890D+05");
+  fields.push_back(" 0.1234567890D +5");
+  fields.push_back(" - 0.123456789D+5");
+  fields.push_back("0.1234567890D+05 ");
+  fields.push_back("   .1234567E+05  ");
+  fields.push_back("  +.1234567E+05  ");
+  fields.push_back(std::string(17, ' '));
+  return fields;
+}
+
+// Each field checked by the vector and the scalar check, each warmed up on
+// the common forms first (so that the remembered-form path decides), and
+// by the stateless check: the same answer and letter from all three, and
+// the full check passes wherever they vouch.
+TEST(ElementFieldCheck, VectorScalarAndFullChecksAgreeAtTheEdges) {
+  const std::vector<std::string> fields = EdgeFields();
+  int sure = 0;
+  for (const std::string& text : fields) {
+    SCOPED_TRACE("'" + text + "'");
+    const Field field = MakeField(text);
+    ElementFieldCheck vector_check;
+    ElementFieldCheck scalar_check;
+    for (const char* warm : {" 0.1234567890D+05", "-0.1234567890E-05"}) {
+      std::size_t ignored = 0;
+      vector_check.SurelyPassesUsing<NativeBytes>(MakeField(warm), kSingleBound, ignored);
+      scalar_check.SurelyPassesUsing<ScalarBytes>(MakeField(warm), kSingleBound, ignored);
+    }
+    std::size_t stateless_letter = 0;
+    std::size_t vector_letter = 0;
+    std::size_t scalar_letter = 0;
+    const bool stateless = SurelyPassesWithD(text, kSingleBound, stateless_letter);
+    const bool vector = vector_check.SurelyPassesUsing<NativeBytes>(field, kSingleBound, vector_letter);
+    const bool scalar = scalar_check.SurelyPassesUsing<ScalarBytes>(field, kSingleBound, scalar_letter);
+    EXPECT_EQ(vector, stateless);
+    EXPECT_EQ(scalar, stateless);
+    EXPECT_EQ(vector_letter, stateless_letter);
+    EXPECT_EQ(scalar_letter, stateless_letter);
+    if (stateless) {
+      ++sure;
+      EXPECT_TRUE(FullCheckPasses(text));
+    }
+  }
+  EXPECT_GT(sure, 200);  // the sweep reaches both answers
+  EXPECT_LT(sure, static_cast<int>(fields.size()) - 200);
+}
+
+// A record's fields as one run: every edge field in turn among nineteen
+// fields of the run's form, after the run's form is known. Each field's
+// bit is the stateless answer, and only a vouched field's "D" letter is
+// made "E".
+TEST(ElementFieldCheck, RunAnswersFieldByFieldOnVectorAndScalarLanes) {
+  constexpr std::size_t kCount = 20;
+  const std::string common = " 0.1234567890D+05";
+  const auto run_of = [&](const std::string& odd, std::size_t at) {
+    std::string run;
+    for (std::size_t j = 0; j < kCount; ++j) run += j == at ? odd : common;
+    return run;
+  };
+  const auto check_run = [&](auto bytes_tag, const std::vector<std::string>& fields) {
+    using Bytes = decltype(bytes_tag);
+    ElementFieldCheck check;
+    std::string warm = run_of(common, 0);
+    constexpr std::uint32_t kAll = (std::uint32_t{1} << kCount) - 1;
+    for (int pass = 0; pass < 2; ++pass) {
+      std::string copy = warm;
+      const std::uint32_t vouched = check.template SurelyPassingRunUsing<Bytes, 17>(
+          copy.data(), kCount, kSingleBound);
+      ASSERT_EQ(vouched, kAll);
+    }
+    std::size_t at = 0;
+    for (const std::string& odd : fields) {
+      SCOPED_TRACE("'" + odd + "' as field " + std::to_string(at));
+      std::string run = run_of(odd, at);
+      const std::uint32_t vouched =
+          check.template SurelyPassingRunUsing<Bytes, 17>(run.data(), kCount, kSingleBound);
+      for (std::size_t j = 0; j < kCount; ++j) {
+        const std::string text = run_of(odd, at).substr(j * 17, 17);
+        std::size_t letter = 0;
+        const bool sure = SurelyPassesWithD(text, kSingleBound, letter);
+        ASSERT_EQ(((vouched >> j) & 1) != 0, sure) << "field " << j;
+        std::string expected = text;
+        if (sure && letter != std::string::npos && expected[letter] == 'D') expected[letter] = 'E';
+        ASSERT_EQ(run.substr(j * 17, 17), expected) << "field " << j;
+      }
+      at = (at + 7) % kCount;
+    }
+  };
+  const std::vector<std::string> fields = EdgeFields();
+  check_run(NativeBytes::Broadcast(0), fields);
+  check_run(ScalarBytes::Broadcast(0), fields);
+}
+
+}  // namespace
+}  // namespace keldo
