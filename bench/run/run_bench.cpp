@@ -108,7 +108,7 @@ Times Since(const Times& start) {
   return {now.wall - start.wall, now.cpu - start.cpu, now.system - start.system};
 }
 
-constexpr std::size_t kRawBlockBytes = std::size_t{64} * 1024;
+constexpr std::size_t kRawBlockBytes = keldo::kFileBlockBytes;
 
 // Reads every input file of `model` through `block`, then fills it with
 // the bytes to write.

@@ -14,7 +14,7 @@
 namespace keldo {
 namespace {
 
-constexpr std::size_t kBlock = std::size_t{64} * 1024;
+constexpr std::size_t kBlock = kFileBlockBytes;
 
 // One call of the buffer: a write of `size` bytes, put in place by a
 // filler when `filled` is set.

@@ -5,12 +5,14 @@
 // - BufferedInputFile reads blocks of 64 KiB, so a caller reading record by
 //   record makes one system call per block, not per record. Position() is
 //   the caller's: the bytes handed out so far.
-// - WriteBuffer collects writes in a block of 64 KiB and hands the file
-//   whole blocks only: every transfer but the one Flush() makes is 64 KiB
-//   long and starts at a multiple of 64 KiB. A transfer that ends inside a
-//   page makes the next one begin in that page again, which costs the
-//   kernel about a third more time for the same bytes, so a write that
-//   does not fit is split across blocks. Flush() empties the buffer even
+// - WriteBuffer collects writes in a block of 64 KiB (kFileBlockBytes) and
+//   hands the file whole blocks only: every transfer but the one Flush()
+//   makes is a whole number of 64 KiB blocks (one, or several where a
+//   Write of that many arrives with the buffer empty) and starts at a
+//   multiple of 64 KiB. A transfer that ends inside a page makes the next
+//   one begin in that page again, which costs the kernel about a third
+//   more time for the same bytes, so a write that does not fit is split
+//   across blocks. Flush() empties the buffer even
 //   when the transfer fails, so that nothing is ever written twice.
 #pragma once
 

@@ -35,6 +35,11 @@ class ENewNameRefused : public EInOutError {
   using EInOutError::EInOutError;
 };
 
+// The block of every buffered transfer and copy of the file layer and of
+// its callers: input and output buffers, backups, in-place copies, unit
+// comparisons.
+inline constexpr std::size_t kFileBlockBytes = std::size_t{64} * 1024;
+
 // An existing regular file opened for reading only, positioned at byte 0.
 class InputFile {
  public:

@@ -14,14 +14,14 @@
 #include <utility>
 
 #include "keldo/io/error_codes.hpp"
+#include "keldo/io/file_system.hpp"
 #include "keldo/io/interruption.hpp"
 #include "keldo/io/posix_calls.hpp"
 
 namespace keldo::posix_io {
 
-// The block of a copy (backups, writing a unit in place): as large as the
-// input and output buffers.
-constexpr std::size_t kCopyBlockBytes = std::size_t{64} * 1024;
+// The block of a copy (backups, writing a unit in place).
+constexpr std::size_t kCopyBlockBytes = kFileBlockBytes;
 
 // Calls `call` until it is not interrupted by a signal.
 template <typename Call>

@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kUniqueNameAttempts = 32;
 constexpr int kMaxLinksFollowed = 40;
-constexpr std::size_t kCopyBlockBytes = std::size_t{64} * 1024;
+constexpr std::size_t kCopyBlockBytes = kFileBlockBytes;
 // The most one ReadFile or WriteFile call is asked to move.
 constexpr DWORD kMaxTransfer = DWORD{1} << 30;
 

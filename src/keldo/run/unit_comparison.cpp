@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "keldo/errors.hpp"
+#include "keldo/io/file_system.hpp"
 
 namespace keldo {
 
@@ -13,7 +14,7 @@ namespace {
 
 // Written bytes are compared in blocks of this size: one read of the unit
 // on disk per block, not per line.
-constexpr std::size_t kBlockBytes = std::size_t{64} * 1024;
+constexpr std::size_t kBlockBytes = kFileBlockBytes;
 
 }  // namespace
 

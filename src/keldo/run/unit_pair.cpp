@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "keldo/errors.hpp"
+#include "keldo/io/file_system.hpp"
 #include "keldo/io/interruption.hpp"
 #include "keldo/run/hidden_unit_names.hpp"
 #include "keldo/run/unit_pair_recovery.hpp"
@@ -36,7 +37,7 @@ bool SameContents(FileSystem& files, const std::string& path,
     if (failure.ErrorCode() == io_error::kFileNotFound) return false;
     throw;
   }
-  constexpr std::size_t kBlock = std::size_t{64} * 1024;
+  constexpr std::size_t kBlock = kFileBlockBytes;
   std::vector<char> new_bytes(kBlock);
   std::vector<char> old_bytes(kBlock);
   for (;;) {
