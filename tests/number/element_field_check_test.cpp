@@ -210,8 +210,8 @@ TEST(ElementFieldCheck, RunAnswersFieldByFieldOnVectorAndScalarLanes) {
     }
   };
   const std::vector<std::string> fields = EdgeFields();
-  check_run(NativeBytes::Broadcast(0), fields);
-  check_run(ScalarBytes::Broadcast(0), fields);
+  check_run(NativeBytes::Load(common.data()), fields);
+  check_run(ScalarBytes::Load(common.data()), fields);
 }
 
 }  // namespace

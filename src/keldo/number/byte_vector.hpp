@@ -34,12 +34,6 @@ class ScalarBytes {
     std::memcpy(v.lanes_.data(), bytes, kLanes);
     return v;
   }
-  static ScalarBytes Broadcast(std::uint8_t byte) noexcept {
-    ScalarBytes v;
-    v.lanes_.fill(byte);
-    return v;
-  }
-  void Store(void* bytes) const noexcept { std::memcpy(bytes, lanes_.data(), kLanes); }
   static ScalarBytes Equal(const ScalarBytes& a, const ScalarBytes& b) noexcept {
     return Map(a, b, [](std::uint8_t x, std::uint8_t y) { return Lane(x == y); });
   }
@@ -58,9 +52,9 @@ class ScalarBytes {
   static ScalarBytes And(const ScalarBytes& a, const ScalarBytes& b) noexcept {
     return Map(a, b, [](std::uint8_t x, std::uint8_t y) { return std::uint8_t(x & y); });
   }
-  // Lane by lane, modulo 256.
-  static ScalarBytes Add(const ScalarBytes& a, const ScalarBytes& b) noexcept {
-    return Map(a, b, [](std::uint8_t x, std::uint8_t y) { return std::uint8_t(x + y); });
+  // 0xFF where the byte is at most high, as unsigned bytes.
+  static ScalarBytes AtMost(const ScalarBytes& a, const ScalarBytes& high) noexcept {
+    return Map(a, high, [](std::uint8_t x, std::uint8_t y) { return Lane(x <= y); });
   }
   // Every lane 0xFF.
   static bool AllSet(const ScalarBytes& a) noexcept {
@@ -87,10 +81,6 @@ class SseBytes {
   static SseBytes Load(const void* bytes) noexcept {
     return SseBytes(_mm_loadu_si128(static_cast<const __m128i*>(bytes)));
   }
-  static SseBytes Broadcast(std::uint8_t byte) noexcept {
-    return SseBytes(_mm_set1_epi8(static_cast<char>(byte)));
-  }
-  void Store(void* bytes) const noexcept { _mm_storeu_si128(static_cast<__m128i*>(bytes), v_); }
   static SseBytes Equal(SseBytes a, SseBytes b) noexcept {
     return SseBytes(_mm_cmpeq_epi8(a.v_, b.v_));
   }
@@ -102,7 +92,9 @@ class SseBytes {
   static SseBytes And(SseBytes a, SseBytes b) noexcept {
     return SseBytes(_mm_and_si128(a.v_, b.v_));
   }
-  static SseBytes Add(SseBytes a, SseBytes b) noexcept { return SseBytes(_mm_add_epi8(a.v_, b.v_)); }
+  static SseBytes AtMost(SseBytes a, SseBytes high) noexcept {
+    return SseBytes(_mm_cmpeq_epi8(_mm_min_epu8(a.v_, high.v_), a.v_));
+  }
   static bool AllSet(SseBytes a) noexcept { return _mm_movemask_epi8(a.v_) == 0xFFFF; }
 
  private:
@@ -116,15 +108,15 @@ class NeonBytes {
   static NeonBytes Load(const void* bytes) noexcept {
     return NeonBytes(vld1q_u8(static_cast<const std::uint8_t*>(bytes)));
   }
-  static NeonBytes Broadcast(std::uint8_t byte) noexcept { return NeonBytes(vdupq_n_u8(byte)); }
-  void Store(void* bytes) const noexcept { vst1q_u8(static_cast<std::uint8_t*>(bytes), v_); }
   static NeonBytes Equal(NeonBytes a, NeonBytes b) noexcept { return NeonBytes(vceqq_u8(a.v_, b.v_)); }
   static NeonBytes InRange(NeonBytes a, NeonBytes low, NeonBytes high) noexcept {
     return NeonBytes(vandq_u8(vcgeq_u8(a.v_, low.v_), vcleq_u8(a.v_, high.v_)));
   }
   static NeonBytes Or(NeonBytes a, NeonBytes b) noexcept { return NeonBytes(vorrq_u8(a.v_, b.v_)); }
   static NeonBytes And(NeonBytes a, NeonBytes b) noexcept { return NeonBytes(vandq_u8(a.v_, b.v_)); }
-  static NeonBytes Add(NeonBytes a, NeonBytes b) noexcept { return NeonBytes(vaddq_u8(a.v_, b.v_)); }
+  static NeonBytes AtMost(NeonBytes a, NeonBytes high) noexcept {
+    return NeonBytes(vcleq_u8(a.v_, high.v_));
+  }
   static bool AllSet(NeonBytes a) noexcept { return vminvq_u8(a.v_) == 0xFF; }
 
  private:

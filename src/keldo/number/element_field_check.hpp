@@ -91,6 +91,12 @@ class ElementFieldCheck {
     std::uint32_t key_mask = 0;
     std::uint32_t key_flip = 0;
     std::uint32_t limit = 0;
+    // Where the key can fail, whether the exponent's first digit (at
+    // `first_digit_at`) at most `first_digit_most` already keeps it within
+    // the bound; 0xFF where the key never fails, 0 where the first digit
+    // cannot decide alone.
+    std::uint8_t first_digit_at = 0;
+    std::uint8_t first_digit_most = 0xFF;
     std::size_t letter = static_cast<std::size_t>(-1);
   };
 
@@ -98,8 +104,9 @@ class ElementFieldCheck {
   // of the run, the last sixteen overlapping the ones before.
   struct RunForm {
     std::array<Lanes, kMaxRunVectors> lanes{};
-    // 1 at each lane that holds an exponent letter, else 0.
-    std::array<std::array<std::uint8_t, kLanes>, kMaxRunVectors> letters{};
+    // The most each lane may hold for the exponents' first digits to keep
+    // every field within the bound (0xFF elsewhere); see Form.
+    std::array<std::array<std::uint8_t, kLanes>, kMaxRunVectors> exponent_most{};
     std::size_t width = 0;  // 0: none
     std::size_t count = 0;
     std::size_t form = 0;   // its form in forms_

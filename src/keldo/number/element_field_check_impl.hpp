@@ -201,7 +201,13 @@ void ElementFieldCheck::Remember(const char* field, const RealSyntax& syntax,
     form.key_flip = signed_exponent ? std::uint32_t{'+' ^ '-'} << (8 * digits) : 0;
     int largest = 9;
     for (std::size_t d = 1; d < digits; ++d) largest = largest * 10 + 9;
+    form.first_digit_at = static_cast<std::uint8_t>(at);
     if (most < largest) {
+      // The first digit below `most`'s first makes the exponent smaller
+      // than `most`, whatever its sign.
+      int first = most;
+      for (std::size_t d = 1; d < digits; ++d) first /= 10;
+      form.first_digit_most = first == 0 ? 0 : static_cast<std::uint8_t>('0' + first - 1);
       // A flipped "+" (that is "-", above a flipped "-") and `most` in as
       // many digits as the exponent has, one per byte, the first in the
       // highest: digit texts of one length order as their values.
@@ -229,7 +235,7 @@ inline void ElementFieldCheck::MakeRunForm(std::size_t form_index, std::size_t w
     for (std::size_t lane = 0; lane < kLanes; ++lane) {
       const std::size_t at = (start + lane) % width;
       if (!SetLane(run_.lanes[v], lane, form.accepted[at])) return;
-      run_.letters[v][lane] = at == form.letter ? 1 : 0;
+      run_.exponent_most[v][lane] = at == form.first_digit_at ? form.first_digit_most : 0xFF;
     }
   }
   run_.form = form_index;
@@ -288,27 +294,25 @@ KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::SurelyPassingRunUsing(char* f
     const std::size_t whole = size / kLanes;
     const std::size_t vectors = whole + (size % kLanes != 0 ? 1 : 0);
     const std::size_t last = size - kLanes;
+    const auto lanes_at = [&](std::size_t v, const char* text, Bytes& ok, Bytes& small) {
+      const Bytes bytes = Bytes::Load(text);
+      ok = Bytes::And(ok, Accepted(run_.lanes[v], bytes));
+      small = Bytes::And(small, Bytes::AtMost(bytes, Bytes::Load(run_.exponent_most[v].data())));
+    };
     Bytes ok = Accepted(run_.lanes[0], Bytes::Load(fields));
-    for (std::size_t v = 1; v < whole; ++v) {
-      ok = Bytes::And(ok, Accepted(run_.lanes[v], Bytes::Load(fields + v * kLanes)));
-    }
-    if (vectors != whole) ok = Bytes::And(ok, Accepted(run_.lanes[whole], Bytes::Load(fields + last)));
+    Bytes small = Bytes::AtMost(Bytes::Load(fields), Bytes::Load(run_.exponent_most[0].data()));
+    for (std::size_t v = 1; v < whole; ++v) lanes_at(v, fields + v * kLanes, ok, small);
+    if (vectors != whole) lanes_at(whole, fields + last, ok, small);
     const Form& form = forms_[run_.form];
     bool fit = Bytes::AllSet(ok);
-    if (fit) {
+    // Exponents whose first digits are small enough all fit; else each
+    // field's key decides.
+    if (fit && form.first_digit_most != 0xFF && !Bytes::AllSet(small)) {
       for (std::size_t j = 0; j < count; ++j) fit &= ExponentFits(form, fields + j * N);
     }
     if (fit) {
       if (form.letter != std::string_view::npos) {
-        // "D" + 1 is "E": one is added at each letter lane holding a "D".
-        const Bytes d = Bytes::Broadcast('D');
-        const auto make_e_at = [&](std::size_t v, char* at) {
-          const Bytes text = Bytes::Load(at);
-          Bytes::Add(text, Bytes::And(Bytes::Equal(text, d), Bytes::Load(run_.letters[v].data())))
-              .Store(at);
-        };
-        for (std::size_t v = 0; v < whole; ++v) make_e_at(v, fields + v * kLanes);
-        if (vectors != whole) make_e_at(whole, fields + last);
+        for (std::size_t j = 0; j < count; ++j) make_e(fields[j * N + form.letter]);
       }
       return all;
     }
