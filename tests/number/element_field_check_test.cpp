@@ -187,8 +187,7 @@ TEST(ElementFieldCheck, RunAnswersFieldByFieldOnVectorAndScalarLanes) {
     constexpr std::uint32_t kAll = (std::uint32_t{1} << kCount) - 1;
     for (int pass = 0; pass < 2; ++pass) {
       std::string copy = warm;
-      const std::uint32_t vouched = check.template SurelyPassingRunUsing<Bytes, 17>(
-          copy.data(), kCount, kSingleBound);
+      const std::uint32_t vouched = check.template SurelyPassingRunUsing<Bytes, 17, kCount>(copy.data(), kSingleBound);
       ASSERT_EQ(vouched, kAll);
     }
     std::size_t at = 0;
@@ -196,7 +195,7 @@ TEST(ElementFieldCheck, RunAnswersFieldByFieldOnVectorAndScalarLanes) {
       SCOPED_TRACE("'" + odd + "' as field " + std::to_string(at));
       std::string run = run_of(odd, at);
       const std::uint32_t vouched =
-          check.template SurelyPassingRunUsing<Bytes, 17>(run.data(), kCount, kSingleBound);
+          check.template SurelyPassingRunUsing<Bytes, 17, kCount>(run.data(), kSingleBound);
       for (std::size_t j = 0; j < kCount; ++j) {
         const std::string text = run_of(odd, at).substr(j * 17, 17);
         std::size_t letter = 0;

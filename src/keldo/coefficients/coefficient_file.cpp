@@ -1,5 +1,6 @@
 #include "keldo/coefficients/coefficient_file.hpp"
 
+#include <array>
 #include <iterator>
 #include <span>
 #include <stdexcept>
@@ -118,7 +119,17 @@ CoefficientHeader ReadCoefficientHeader(CoefficientFile& file, int satellite_cou
     file.ReadRecord();
     const std::string_view text = file.RecordText();
     const auto k = static_cast<std::size_t>(satellite_count);
-    auto word = [&](std::size_t m) { return ExtractWords(text, "", static_cast<int>(m), 1); };
+    // Words 3 to 3K + 4, each followed by a space, taken in one pass: a
+    // word holds no space, so the spaces part them again, and word m is
+    // what ExtractWords(text, "", m, 1) gives.
+    const std::string taken = ExtractWords(text, " ", 3, static_cast<int>(3 * k + 2));
+    std::array<std::string_view, 3 * kMaxSatellites + 2> words{};
+    for (std::size_t i = 0, from = 0; i < 3 * k + 2; ++i) {
+      const std::size_t space = taken.find(' ', from);
+      words[i] = std::string_view(taken).substr(from, space - from);
+      from = space + 1;
+    }
+    auto word = [&](std::size_t m) { return words[m - 3]; };
     auto real = [&](std::size_t m) { return ToCheckedDouble(ParseReal(word(m), kPoint)); };
 
     CoefficientHeader header;
@@ -178,8 +189,8 @@ const ElementRecord& ReadElementRecord(CoefficientFile& file, ElementCheck check
     constexpr std::size_t kFields = 20;
     const std::uint32_t vouched =
         check == ElementCheck::kQuick
-            ? file.field_check_.SurelyPassingRun<kCoefficientWidth>(fields, kFields,
-                                                                    kSinglePowerBound)
+            ? file.field_check_.SurelyPassingRun<kCoefficientWidth, kFields>(fields,
+                                                                             kSinglePowerBound)
             : 0;
     if (vouched != (std::uint32_t{1} << kFields) - 1) {
       const std::span<CoefficientText> groups[] = {element.cmx, element.cfx, element.cmy,

@@ -47,16 +47,16 @@ class ElementFieldCheck {
   bool SurelyPassesUsing(const std::array<char, N>& field, int max_power,
                          std::size_t& letter) noexcept;
 
-  // The check of `count` fields of N bytes back to back at `fields`
-  // (16 <= N <= 32, count * N <= 352), as SurelyPasses of each in turn:
+  // The check of Count fields of N bytes back to back at `fields`
+  // (16 <= N <= 32, Count * N <= 352), as SurelyPasses of each in turn:
   // bit j of the result is set when field j surely passes, and then its
   // exponent letter, where it is "D", is made "E". Where every field is of
   // one form it has met, the fields are compared sixteen bytes at a time
   // across their borders, as one text of that form repeated.
-  template <std::size_t N>
-  std::uint32_t SurelyPassingRun(char* fields, std::size_t count, int max_power) noexcept;
-  template <typename Bytes, std::size_t N>
-  std::uint32_t SurelyPassingRunUsing(char* fields, std::size_t count, int max_power) noexcept;
+  template <std::size_t N, std::size_t Count>
+  std::uint32_t SurelyPassingRun(char* fields, int max_power) noexcept;
+  template <typename Bytes, std::size_t N, std::size_t Count>
+  std::uint32_t SurelyPassingRunUsing(char* fields, int max_power) noexcept;
 
  private:
   static constexpr std::size_t kLanes = 16;

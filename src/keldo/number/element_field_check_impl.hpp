@@ -280,20 +280,21 @@ KELDO_SCAN_INLINE bool ElementFieldCheck::SurelyPassesUsing(const std::array<cha
   return SurelyPassesAt<Bytes, N>(field.data(), max_power, letter, form);
 }
 
-template <typename Bytes, std::size_t N>
+template <typename Bytes, std::size_t N, std::size_t Count>
 KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::SurelyPassingRunUsing(char* fields,
-                                                                         std::size_t count,
                                                                          int max_power) noexcept {
   static_assert(N >= kLanes && N <= kLanes + kMaxTail);
-  const std::uint32_t all = count >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << count) - 1;
-  const std::size_t size = N * count;
+  static_assert(Count >= 1 && Count <= 32 && N * Count <= kLanes * kMaxRunVectors);
+  constexpr std::size_t count = Count;
+  constexpr std::uint32_t all = count == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << count) - 1;
+  constexpr std::size_t size = N * count;
   const auto make_e = [](char& c) { c = c == 'D' ? 'E' : c; };
 
   if (run_.width == N && run_.count == count && forms_[run_.form].max_power == max_power) {
     // Sixteen bytes at a time, the last sixteen overlapping the ones before.
-    const std::size_t whole = size / kLanes;
-    const std::size_t vectors = whole + (size % kLanes != 0 ? 1 : 0);
-    const std::size_t last = size - kLanes;
+    constexpr std::size_t whole = size / kLanes;
+    constexpr std::size_t vectors = whole + (size % kLanes != 0 ? 1 : 0);
+    constexpr std::size_t last = size - kLanes;
     const auto lanes_at = [&](std::size_t v, const char* text, Bytes& ok, Bytes& small) {
       const Bytes bytes = Bytes::Load(text);
       ok = Bytes::And(ok, Accepted(run_.lanes[v], bytes));
@@ -312,7 +313,11 @@ KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::SurelyPassingRunUsing(char* f
     }
     if (fit) {
       if (form.letter != std::string_view::npos) {
-        for (std::size_t j = 0; j < count; ++j) make_e(fields[j * N + form.letter]);
+        // "D" + 1 is "E"; the other letters stay.
+        char* const letters = fields + form.letter;
+        for (std::size_t j = 0; j < count; ++j) {
+          letters[j * N] = static_cast<char>(letters[j * N] + (letters[j * N] == 'D' ? 1 : 0));
+        }
       }
       return all;
     }
@@ -343,11 +348,10 @@ KELDO_SCAN_INLINE bool ElementFieldCheck::SurelyPasses(const std::array<char, N>
   return SurelyPassesUsing<byte_vector::NativeBytes, N>(field, max_power, letter);
 }
 
-template <std::size_t N>
+template <std::size_t N, std::size_t Count>
 KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::SurelyPassingRun(char* fields,
-                                                                    std::size_t count,
                                                                     int max_power) noexcept {
-  return SurelyPassingRunUsing<byte_vector::NativeBytes, N>(fields, count, max_power);
+  return SurelyPassingRunUsing<byte_vector::NativeBytes, N, Count>(fields, max_power);
 }
 
 }  // namespace keldo
