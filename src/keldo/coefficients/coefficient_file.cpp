@@ -110,10 +110,15 @@ CoefficientHeader ReadCoefficientHeader(CoefficientFile& file, int satellite_cou
   if (satellite_count < 1 || satellite_count > kMaxSatellites) {
     throw std::invalid_argument("satellite count must lie between 1 and 8");
   }
-  // The field being decoded, named in the location only when it fails.
-  std::string field;
+  // The field being decoded, named in the location only when it fails:
+  // a name, and an index unless it is a single value.
+  constexpr std::size_t kSingle = static_cast<std::size_t>(-1);
+  const char* field_name = nullptr;
+  std::size_t field_index = kSingle;
   const auto location = [&] {
-    return file.Path() + ": header" + (field.empty() ? "" : ", " + field);
+    if (field_name == nullptr) return file.Path() + ": header";
+    return file.Path() + ": header, " +
+           (field_index == kSingle ? std::string(field_name) : Indexed(field_name, field_index));
   };
   return AtLocation(location, [&] {
     file.ReadRecord();
@@ -133,21 +138,22 @@ CoefficientHeader ReadCoefficientHeader(CoefficientFile& file, int satellite_cou
     auto real = [&](std::size_t m) { return ToCheckedDouble(ParseReal(word(m), kPoint)); };
 
     CoefficientHeader header;
-    const auto decode = [&](std::string name, auto operation) {
-      field = std::move(name);
+    const auto decode = [&](const char* name, std::size_t index, auto operation) {
+      field_name = name;
+      field_index = index;
       CheckField(problems, operation, location);
     };
     for (std::size_t i = 0; i < k; ++i) {
-      decode(Indexed("idn", i), [&] { header.idn[i] = ParseInteger(word(i + 3)); });
+      decode("idn", i, [&] { header.idn[i] = ParseInteger(word(i + 3)); });
     }
     for (std::size_t i = 0; i < k; ++i) {
-      decode(Indexed("freq", i), [&] { header.freq[i] = real(k + 3 + i); });
+      decode("freq", i, [&] { header.freq[i] = real(k + 3 + i); });
     }
     for (std::size_t i = 0; i < k; ++i) {
-      decode(Indexed("dellt", i), [&] { header.dellt[i] = real(2 * k + 3 + i); });
+      decode("dellt", i, [&] { header.dellt[i] = real(2 * k + 3 + i); });
     }
-    decode("ienrf", [&] { header.ienrf = ParseInteger(word(3 * k + 3)); });
-    decode("djori", [&] { header.djori = real(3 * k + 4); });
+    decode("ienrf", kSingle, [&] { header.ienrf = ParseInteger(word(3 * k + 3)); });
+    decode("djori", kSingle, [&] { header.djori = real(3 * k + 4); });
     return header;
   });
 }

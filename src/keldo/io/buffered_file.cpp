@@ -25,6 +25,13 @@ BufferedInputFile::~BufferedInputFile() {
 }
 
 std::size_t BufferedInputFile::Read(std::span<char> buffer) {
+  if (filled_ - next_ >= buffer.size()) {
+    // All of it in the block: the common case, a record at a time.
+    std::copy_n(block_.get() + next_, buffer.size(), buffer.data());
+    next_ += buffer.size();
+    position_ += buffer.size();
+    return buffer.size();
+  }
   std::size_t done = 0;
   while (done < buffer.size()) {
     if (next_ == filled_ && !Refill()) break;

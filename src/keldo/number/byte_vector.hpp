@@ -34,6 +34,8 @@ class ScalarBytes {
     std::memcpy(v.lanes_.data(), bytes, kLanes);
     return v;
   }
+  // The same, from 16-byte aligned bytes.
+  static ScalarBytes LoadAligned(const void* bytes) noexcept { return Load(bytes); }
   static ScalarBytes Equal(const ScalarBytes& a, const ScalarBytes& b) noexcept {
     return Map(a, b, [](std::uint8_t x, std::uint8_t y) { return Lane(x == y); });
   }
@@ -81,6 +83,11 @@ class SseBytes {
   static SseBytes Load(const void* bytes) noexcept {
     return SseBytes(_mm_loadu_si128(static_cast<const __m128i*>(bytes)));
   }
+  // Aligned, so that the compiler can take it as an operand of the next
+  // instruction instead of a load of its own.
+  static SseBytes LoadAligned(const void* bytes) noexcept {
+    return SseBytes(_mm_load_si128(static_cast<const __m128i*>(bytes)));
+  }
   static SseBytes Equal(SseBytes a, SseBytes b) noexcept {
     return SseBytes(_mm_cmpeq_epi8(a.v_, b.v_));
   }
@@ -108,6 +115,7 @@ class NeonBytes {
   static NeonBytes Load(const void* bytes) noexcept {
     return NeonBytes(vld1q_u8(static_cast<const std::uint8_t*>(bytes)));
   }
+  static NeonBytes LoadAligned(const void* bytes) noexcept { return Load(bytes); }
   static NeonBytes Equal(NeonBytes a, NeonBytes b) noexcept { return NeonBytes(vceqq_u8(a.v_, b.v_)); }
   static NeonBytes InRange(NeonBytes a, NeonBytes low, NeonBytes high) noexcept {
     return NeonBytes(vandq_u8(vcgeq_u8(a.v_, low.v_), vcleq_u8(a.v_, high.v_)));

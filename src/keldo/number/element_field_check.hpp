@@ -67,11 +67,12 @@ class ElementFieldCheck {
   // The bytes a lane accepts: one range and two more bytes (each in the
   // range again where there are fewer), as the comparison takes them.
   struct Lanes {
-    std::array<std::uint8_t, kLanes> low{};
-    std::array<std::uint8_t, kLanes> high{};
-    std::array<std::uint8_t, kLanes> one{};
-    std::array<std::uint8_t, kLanes> two{};
+    alignas(16) std::array<std::uint8_t, kLanes> low{};
+    alignas(16) std::array<std::uint8_t, kLanes> high{};
+    alignas(16) std::array<std::uint8_t, kLanes> one{};
+    alignas(16) std::array<std::uint8_t, kLanes> two{};
   };
+
 
   struct Form {
     // Bytes 0 to 15; lanes past a field of fewer than 16 bytes accept any.
@@ -104,9 +105,12 @@ class ElementFieldCheck {
   // of the run, the last sixteen overlapping the ones before.
   struct RunForm {
     std::array<Lanes, kMaxRunVectors> lanes{};
-    // The most each lane may hold for the exponents' first digits to keep
-    // every field within the bound (0xFF elsewhere); see Form.
-    std::array<std::array<std::uint8_t, kLanes>, kMaxRunVectors> exponent_most{};
+    // The same lanes with each exponent's first digit held to at most the
+    // form's first_digit_most: a run they accept is within the bound
+    // whatever its exponents' signs. `narrow` false where they could
+    // accept nothing that `lanes` does not decide better.
+    std::array<Lanes, kMaxRunVectors> narrowed{};
+    bool narrow = false;
     std::size_t width = 0;  // 0: none
     std::size_t count = 0;
     std::size_t form = 0;   // its form in forms_

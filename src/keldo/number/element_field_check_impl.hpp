@@ -124,9 +124,10 @@ inline bool ElementFieldCheck::SetLane(Lanes& lanes, std::size_t lane,
 template <typename Bytes>
 KELDO_SCAN_INLINE Bytes ElementFieldCheck::Accepted(const Lanes& lanes, const Bytes& text) noexcept {
   return Bytes::Or(
-      Bytes::InRange(text, Bytes::Load(lanes.low.data()), Bytes::Load(lanes.high.data())),
-      Bytes::Or(Bytes::Equal(text, Bytes::Load(lanes.one.data())),
-                Bytes::Equal(text, Bytes::Load(lanes.two.data()))));
+      Bytes::InRange(text, Bytes::LoadAligned(lanes.low.data()),
+                     Bytes::LoadAligned(lanes.high.data())),
+      Bytes::Or(Bytes::Equal(text, Bytes::LoadAligned(lanes.one.data())),
+                Bytes::Equal(text, Bytes::LoadAligned(lanes.two.data()))));
 }
 
 template <typename Bytes, std::size_t N>
@@ -137,7 +138,7 @@ KELDO_SCAN_INLINE bool ElementFieldCheck::Matches(const Form& form, const char* 
       return Bytes::Load(field);
     } else {
       std::array<char, kLanes> padded{};
-      for (std::size_t i = 0; i < N; ++i) padded[i] = field[i];
+      std::memcpy(padded.data(), field, N);
       return Bytes::Load(padded.data());
     }
   }();
@@ -235,9 +236,17 @@ inline void ElementFieldCheck::MakeRunForm(std::size_t form_index, std::size_t w
     for (std::size_t lane = 0; lane < kLanes; ++lane) {
       const std::size_t at = (start + lane) % width;
       if (!SetLane(run_.lanes[v], lane, form.accepted[at])) return;
-      run_.exponent_most[v][lane] = at == form.first_digit_at ? form.first_digit_most : 0xFF;
+      SetLane(run_.narrowed[v], lane, form.accepted[at]);
+      if (at == form.first_digit_at && form.first_digit_most != 0xFF &&
+          form.first_digit_most != 0) {
+        // A digit lane: its range is "0" to "9", the only bytes it takes.
+        run_.narrowed[v].high[lane] = form.first_digit_most;
+        run_.narrowed[v].one[lane] = '0';
+        run_.narrowed[v].two[lane] = '0';
+      }
     }
   }
+  run_.narrow = form.first_digit_most != 0;
   run_.form = form_index;
   run_.count = count;
   run_.width = width;
@@ -295,20 +304,20 @@ KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::SurelyPassingRunUsing(char* f
     constexpr std::size_t whole = size / kLanes;
     constexpr std::size_t vectors = whole + (size % kLanes != 0 ? 1 : 0);
     constexpr std::size_t last = size - kLanes;
-    const auto lanes_at = [&](std::size_t v, const char* text, Bytes& ok, Bytes& small) {
-      const Bytes bytes = Bytes::Load(text);
-      ok = Bytes::And(ok, Accepted(run_.lanes[v], bytes));
-      small = Bytes::And(small, Bytes::AtMost(bytes, Bytes::Load(run_.exponent_most[v].data())));
+    const auto accepted = [&](const std::array<Lanes, kMaxRunVectors>& lanes) {
+      Bytes ok = Accepted(lanes[0], Bytes::Load(fields));
+      for (std::size_t v = 1; v < whole; ++v) {
+        ok = Bytes::And(ok, Accepted(lanes[v], Bytes::Load(fields + v * kLanes)));
+      }
+      if (vectors != whole) ok = Bytes::And(ok, Accepted(lanes[whole], Bytes::Load(fields + last)));
+      return Bytes::AllSet(ok);
     };
-    Bytes ok = Accepted(run_.lanes[0], Bytes::Load(fields));
-    Bytes small = Bytes::AtMost(Bytes::Load(fields), Bytes::Load(run_.exponent_most[0].data()));
-    for (std::size_t v = 1; v < whole; ++v) lanes_at(v, fields + v * kLanes, ok, small);
-    if (vectors != whole) lanes_at(whole, fields + last, ok, small);
     const Form& form = forms_[run_.form];
-    bool fit = Bytes::AllSet(ok);
     // Exponents whose first digits are small enough all fit; else each
     // field's key decides.
-    if (fit && form.first_digit_most != 0xFF && !Bytes::AllSet(small)) {
+    bool fit = run_.narrow && accepted(run_.narrowed);
+    if (!fit && accepted(run_.lanes)) {
+      fit = true;
       for (std::size_t j = 0; j < count; ++j) fit &= ExponentFits(form, fields + j * N);
     }
     if (fit) {
