@@ -153,6 +153,10 @@ class WindowsInputFile final : public BufferedInputFile {
     if (::GetFileSizeEx(handle_.Get(), &size) == 0) ThrowLastError();
     return static_cast<std::uint64_t>(size.QuadPart);
   }
+  std::uint64_t SizeWhenOpened() const override { return size_when_opened_; }
+  // Asked once at the open, so that the end test, and the test for a file
+  // cut short, know the size from the first record on, as on POSIX.
+  void LearnSize() { size_when_opened_ = Size(); }
 
   void Close() override {
     if (!handle_.Release()) ThrowLastError();
@@ -167,6 +171,7 @@ class WindowsInputFile final : public BufferedInputFile {
   }
 
   Handle handle_;
+  std::uint64_t size_when_opened_ = 0;
 };
 
 class WindowsOutputFile final : public BufferedOutputFile<OutputFile> {
@@ -286,6 +291,7 @@ std::unique_ptr<InputFile> WindowsFileSystem::OpenForReading(const std::string& 
   auto file = std::make_unique<WindowsInputFile>(opened);
   // A console, pipe or device has no size the end-of-file test could trust.
   if (::GetFileType(opened) != FILE_TYPE_DISK) throw EInOutError(io_error::kNotRegularFile);
+  file->LearnSize();
   return file;
 }
 
