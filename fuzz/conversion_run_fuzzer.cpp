@@ -32,7 +32,7 @@ using keldo::fuzz::Check;
 using keldo::testing::MemoryFileSystem;
 
 constexpr PrecisionModel kModel = PrecisionModel::Low;
-constexpr int kFiles = 4 * (keldo::kLastYear + 1 - keldo::FirstYear(kModel));
+constexpr int kFiles = static_cast<int>(keldo::PlanetTable.size()) * keldo::YearCount(kModel);
 
 // A valid file of one element record whose header ends in an ignored
 // word of "#"s rather than blanks: trimming a header from its end then
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string file_name = path.substr(path.find('/') + 1);
   // The files read before the fuzzed one, one element record each.
   const int files_before =
-      (planet - 1) * (keldo::kLastYear + 1 - keldo::FirstYear(kModel)) + (year - keldo::FirstYear(kModel));
+      (planet - 1) * keldo::YearCount(kModel) + (year - keldo::FirstYear(kModel));
 
   MemoryFileSystem disk = ValidSet();
   disk.PutFile(path, bytes);

@@ -1,5 +1,8 @@
 #include "command_line.hpp"
 
+#include <array>
+#include <cstddef>
+
 namespace keldo::cli {
 
 namespace {
@@ -20,53 +23,93 @@ std::uint32_t WaitValue(const std::string& seconds) {
   return value * 1000;
 }
 
+// The rows of PrecisionModels, the default first: the order of the help.
+std::array<const PrecisionModelRow*, PrecisionModels.size()> ModelsDefaultFirst() {
+  std::array<const PrecisionModelRow*, PrecisionModels.size()> rows{};
+  std::size_t next = 0;
+  rows[next++] = &RowOf(kDefaultPrecisionModel);
+  for (const PrecisionModelRow& row : PrecisionModels) {
+    if (row.model != kDefaultPrecisionModel) rows[next++] = &row;
+  }
+  return rows;
+}
+
+// The models' flags in the order of the help, joined by `separator`.
+std::string ModelFlags(std::string_view separator) {
+  std::string flags;
+  for (const PrecisionModelRow* row : ModelsDefaultFirst()) {
+    if (!flags.empty()) flags += separator;
+    flags += row->flag;
+  }
+  return flags;
+}
+
+std::string MakeUsageText() {
+  const auto models = ModelsDefaultFirst();
+  const std::string choice = "[" + ModelFlags(" | ") + "]";
+  std::string where = "DIR/" + std::string(models[0]->directory);
+  for (std::size_t i = 1; i < models.size(); ++i) {
+    where += " (or DIR/" + std::string(models[i]->directory) + ")";
+  }
+  std::string text =
+      "Usage: tavrune-convert " + choice + " [-C DIR] [-o OUT] [--if-changed]\n"
+      "                       [--wait SECONDS] [--quiet]\n"
+      "       tavrune-convert --check " + choice + " [-C DIR] [--quiet]\n"
+      "       tavrune-convert --verify " + choice + " [-C DIR] [-o OUT]\n"
+      "                       [--wait SECONDS] [--quiet]\n"
+      "Converts the coefficient files of " + where + " into the\n"
+      "Pascal units ixsat.pas and elsat.pas in DIR, as the KELDO Converter window\n"
+      "does. Status texts go to standard error, one a line.\n"
+      "\n";
+  for (const PrecisionModelRow* row : models) {
+    std::string option = "  " + std::string(row->flag);
+    option.resize(20, ' ');
+    text += option + std::string(row->name) + " precision coefficients, " +
+            std::to_string(row->first_year) + "-" + std::to_string(kLastYear) +
+            (row->model == kDefaultPrecisionModel ? " (the default)\n" : "\n");
+  }
+  text +=
+      "  -C DIR            read the coefficient files under DIR instead of the\n"
+      "                    current directory\n"
+      "  -o, --output-dir OUT\n"
+      "                    write (or verify) the units in OUT instead of DIR\n"
+      "  --if-changed      leave both units untouched when the new ones would be\n"
+      "                    the same, byte for byte\n"
+      "  --check           read and check every file and record, report every\n"
+      "                    problem, write nothing\n"
+      "  --verify          compare the units there with what the data set gives,\n"
+      "                    write nothing\n"
+      "  --wait SECONDS    wait at most SECONDS (default 30, 0: not at all) for\n"
+      "                    another conversion that holds the units' directory\n"
+      "  --quiet           print no status texts\n"
+      "  --help            show this text and exit\n"
+      "  --version         show the version and exit\n"
+      "\n"
+      "Exit status: 0 converted (checked without problems, verified the same),\n"
+      "1 the conversion failed (the units that were there before are left as\n"
+      "they were; problems found; units that differ or are missing), 2 wrong\n"
+      "arguments.\n";
+  return text;
+}
+
 }  // namespace
 
 std::string_view UsageText() {
-  return "Usage: tavrune-convert [--low | --high] [-C DIR] [-o OUT] [--if-changed]\n"
-         "                       [--wait SECONDS] [--quiet]\n"
-         "       tavrune-convert --check [--low | --high] [-C DIR] [--quiet]\n"
-         "       tavrune-convert --verify [--low | --high] [-C DIR] [-o OUT]\n"
-         "                       [--wait SECONDS] [--quiet]\n"
-         "Converts the coefficient files of DIR/lowprec (or DIR/higprec) into the\n"
-         "Pascal units ixsat.pas and elsat.pas in DIR, as the KELDO Converter window\n"
-         "does. Status texts go to standard error, one a line.\n"
-         "\n"
-         "  --low             low precision coefficients, 1997-2020 (the default)\n"
-         "  --high            high precision coefficients, 1995-2020\n"
-         "  -C DIR            read the coefficient files under DIR instead of the\n"
-         "                    current directory\n"
-         "  -o, --output-dir OUT\n"
-         "                    write (or verify) the units in OUT instead of DIR\n"
-         "  --if-changed      leave both units untouched when the new ones would be\n"
-         "                    the same, byte for byte\n"
-         "  --check           read and check every file and record, report every\n"
-         "                    problem, write nothing\n"
-         "  --verify          compare the units there with what the data set gives,\n"
-         "                    write nothing\n"
-         "  --wait SECONDS    wait at most SECONDS (default 30, 0: not at all) for\n"
-         "                    another conversion that holds the units' directory\n"
-         "  --quiet           print no status texts\n"
-         "  --help            show this text and exit\n"
-         "  --version         show the version and exit\n"
-         "\n"
-         "Exit status: 0 converted (checked without problems, verified the same),\n"
-         "1 the conversion failed (the units that were there before are left as\n"
-         "they were; problems found; units that differ or are missing), 2 wrong\n"
-         "arguments.\n";
+  static const std::string text = MakeUsageText();
+  return text;
 }
 
 namespace {
 
+// The models' options follow the others, one per row of PrecisionModels.
 enum OptionIndex : std::size_t {
-  kHelp, kVersion, kLow, kHigh, kQuiet, kIfChanged, kCheck, kVerify, kDirectory, kOutputDirectory,
-  kWait
+  kHelp, kVersion, kQuiet, kIfChanged, kCheck, kVerify, kDirectory, kOutputDirectory, kWait,
+  kFirstModel
 };
-constexpr options::Option kOptions[] = {
+constexpr std::array<options::Option, kFirstModel + PrecisionModels.size()> kOptions = [] {
+  std::array<options::Option, kFirstModel + PrecisionModels.size()> table{{
     {.name = "help", .ends_reading = true},
     {.name = "version", .ends_reading = true},
-    {.name = "low"},
-    {.name = "high"},
     {.name = "quiet"},
     {.name = "if-changed"},
     {.name = "check"},
@@ -74,7 +117,12 @@ constexpr options::Option kOptions[] = {
     {.short_name = 'C', .takes_value = true, .value = "a directory"},
     {.name = "output-dir", .short_name = 'o', .takes_value = true, .value = "a directory"},
     {.name = "wait", .takes_value = true, .value = "whole seconds"},
-};
+  }};
+  for (std::size_t i = 0; i < PrecisionModels.size(); ++i) {
+    table[kFirstModel + i] = {.name = PrecisionModels[i].flag.substr(2)};  // "--low": "low"
+  }
+  return table;
+}();
 
 }  // namespace
 
@@ -91,16 +139,6 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
       case kVersion:
         command.action = CommandLine::Action::ShowVersion;
         return command;
-      case kLow:
-      case kHigh: {
-        const PrecisionModel model = found.option == kLow ? PrecisionModel::Low : PrecisionModel::High;
-        if (model_given && command.model != model) {
-          throw UsageError("--low and --high exclude each other");
-        }
-        command.model = model;
-        model_given = true;
-        break;
-      }
       case kQuiet:
         command.quiet = true;
         break;
@@ -127,8 +165,15 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
       case kWait:
         command.wait_ms = WaitValue(found.value);
         break;
-      default:
+      default: {
+        const PrecisionModel model = PrecisionModels[found.option - kFirstModel].model;
+        if (model_given && command.model != model) {
+          throw UsageError(ModelFlags(" and ") + " exclude each other");
+        }
+        command.model = model;
+        model_given = true;
         break;
+      }
     }
   }
   if (!reading.operands.empty()) {

@@ -26,7 +26,7 @@ struct CommandLine {
   enum class Action { Convert, Check, Verify, ShowHelp, ShowVersion };
 
   Action action = Action::Convert;
-  PrecisionModel model = PrecisionModel::Low;
+  PrecisionModel model = kDefaultPrecisionModel;
   std::string directory = ".";  // where the coefficient sets lie
   std::string output_directory;  // where the units go; empty: `directory`
   bool if_changed = false;       // leave units that would not change untouched

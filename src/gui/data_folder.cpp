@@ -8,12 +8,18 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "keldo/run/precision_model.hpp"
+
 namespace keldo::gui {
 
 bool HoldsCoefficientSets(const QString& folder) {
   const QDir dir(folder);
-  return QFileInfo(dir.filePath(QStringLiteral("higprec"))).isDir() ||
-         QFileInfo(dir.filePath(QStringLiteral("lowprec"))).isDir();
+  for (const PrecisionModelRow& row : PrecisionModels) {
+    const QString directory = QString::fromLatin1(row.directory.data(),
+                                                  static_cast<qsizetype>(row.directory.size()));
+    if (QFileInfo(dir.filePath(directory)).isDir()) return true;
+  }
+  return false;
 }
 
 std::string EnterDataFolder(const QString& folder) {

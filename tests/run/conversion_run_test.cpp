@@ -127,9 +127,13 @@ TEST_F(ConversionRunTest, WritesTheWorkedExampleByteForByte) {
 
 struct ModelCase {
   PrecisionModel model;
+  int first_year;
+  std::string directory;
   int files;
   std::size_t ixsat_lines;
   std::string first_status;
+  std::string ixelem_line;  // the declaration with the years per planet
+  std::string elem_line;    // the declaration with the model's bound
 };
 
 void PrintTo(const ModelCase& c, std::ostream* out) { PrintTo(c.model, out); }
@@ -149,10 +153,8 @@ TEST_P(ModelRunTest, ReadsEveryFileAndWritesBothUnitsWhole) {
   const std::vector<std::string> elsat = Lines("elsat.pas");
   ASSERT_EQ(ixsat.size(), c.ixsat_lines);
   ASSERT_EQ(elsat.size(), 11 + static_cast<std::size_t>(c.files) + elements + 3);
-  EXPECT_EQ(ixsat[11], "ixelem : array[1..4,1.." + std::to_string(YearCount(c.model)) +
-                           "] of Tsatix = (");
-  EXPECT_EQ(elsat[10], "elem : array[1.." + std::to_string(ElemBound(c.model)) +
-                           "] of Tsatel = (");
+  EXPECT_EQ(ixsat[11], c.ixelem_line);
+  EXPECT_EQ(elsat[10], c.elem_line);
   EXPECT_EQ(ixsat[ixsat.size() - 3], ");");
   EXPECT_EQ(ixsat[ixsat.size() - 2], "implementation");
   EXPECT_EQ(ixsat.back(), "end.");
@@ -175,7 +177,7 @@ TEST_P(ModelRunTest, ReadsEveryFileAndWritesBothUnitsWhole) {
   for (int planet = 1; planet <= 4; ++planet) {
     const Planet& p = PlanetTable[static_cast<std::size_t>(planet - 1)];
     EXPECT_EQ(ixsat[line++], "(");
-    for (int year = FirstYear(c.model); year <= kLastYear; ++year) {
+    for (int year = c.first_year; year <= 2020; ++year) {
       const std::string name = std::string(p.base_name) + "." + std::to_string(year);
       EXPECT_EQ(ixsat[line++], "// " + name);
       const std::string& index = ixsat[line++];
@@ -202,15 +204,21 @@ TEST_P(ModelRunTest, ReadsEveryFileAndWritesBothUnitsWhole) {
   }
   EXPECT_EQ(line, ixsat.size() - 3);
   EXPECT_EQ(element_line, elsat.size() - 3);
-  std::vector<std::string> expected{"elsat.pas", "ixsat.pas", std::string(InputDirectory(c.model))};
+  std::vector<std::string> expected{"elsat.pas", "ixsat.pas", c.directory};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(RootEntries(), expected);  // no temporary or backup left
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Models, ModelRunTest,
-    ::testing::Values(ModelCase{PrecisionModel::High, 104, 227, "Processing file: mars 1995"},
-                      ModelCase{PrecisionModel::Low, 96, 211, "Processing file: mars 1997"}));
+    ::testing::Values(ModelCase{PrecisionModel::High, 1995, "higprec", 104, 227,
+                                "Processing file: mars 1995",
+                                "ixelem : array[1..4,1..26] of Tsatix = (",
+                                "elem : array[1..21058] of Tsatel = ("},
+                      ModelCase{PrecisionModel::Low, 1997, "lowprec", 96, 211,
+                                "Processing file: mars 1997",
+                                "ixelem : array[1..4,1..24] of Tsatix = (",
+                                "elem : array[1..6456] of Tsatel = ("}));
 
 TEST_F(ConversionRunTest, RunsOverUnchangedInputsWriteIdenticalUnits) {
   WriteSet(PrecisionModel::High, 3);

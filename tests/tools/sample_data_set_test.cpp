@@ -121,7 +121,7 @@ TEST_P(NaturalSampleModel, HasTheConvertersCountsLayoutAndForms) {
       }
     }
   }
-  EXPECT_EQ(total, ElemBound(model));
+  EXPECT_EQ(total, model == PrecisionModel::High ? 21058 : 6456);  // the bounds of `elem`
   EXPECT_GT(e_fields, 0);
   EXPECT_GT(d_fields, 0);
 }

@@ -16,17 +16,6 @@ namespace keldo::sample {
 namespace {
 
 constexpr std::size_t kRecordSize = 370;
-struct ModelLayout {
-  std::string_view directory;
-  int first_year;
-  std::uint64_t natural_records;  // element records in all, at multiplier 1
-};
-
-// The natural totals are the bounds the units declare for `elem`.
-ModelLayout LayoutOf(PrecisionModel model) {
-  return {InputDirectory(model), FirstYear(model), static_cast<std::uint64_t>(ElemBound(model))};
-}
-
 // Julian day of 1 January, 0h, of `year` (Gregorian), in tenths of a day:
 // the day number at noon, less half a day.
 std::int64_t JulianDayTenthsOfNewYear(int year) {
@@ -173,22 +162,23 @@ void AppendElementRecord(std::string& out, std::string_view file_name, std::int6
 
 // How many element records each file gets: the total spread over the files
 // in reading order in proportion to their satellite counts, so the counts
-// add up exactly to the total.
-std::int64_t RecordsOfFile(const ModelLayout& layout, const SampleOptions& options,
+// add up exactly to the total: the bound the units declare for `elem`,
+// times the multiplier.
+std::int64_t RecordsOfFile(const PrecisionModelRow& row, const SampleOptions& options,
                            int planet_index, int year) {
   if (options.records_per_file > 0) return options.records_per_file;
-  const std::uint64_t years = static_cast<std::uint64_t>(kLastYear - layout.first_year) + 1U;
+  const std::uint64_t years = static_cast<std::uint64_t>(kLastYear - row.first_year) + 1U;
   std::uint64_t weight_before = 0;
   for (int p = 0; p < planet_index; ++p) {
     weight_before += years * static_cast<std::uint64_t>(PlanetTable[static_cast<std::size_t>(p)].satellite_count);
   }
   const auto count = static_cast<std::uint64_t>(PlanetTable[static_cast<std::size_t>(planet_index)].satellite_count);
-  weight_before += static_cast<std::uint64_t>(year - layout.first_year) * count;
+  weight_before += static_cast<std::uint64_t>(year - row.first_year) * count;
   std::uint64_t total_weight = 0;
   for (const Planet& planet : PlanetTable) {
     total_weight += years * static_cast<std::uint64_t>(planet.satellite_count);
   }
-  const std::uint64_t total = layout.natural_records * static_cast<std::uint64_t>(options.records_multiplier);
+  const std::uint64_t total = static_cast<std::uint64_t>(row.elem_bound) * static_cast<std::uint64_t>(options.records_multiplier);
   const std::uint64_t records =
       (total * (weight_before + count)) / total_weight - (total * weight_before) / total_weight;
   return static_cast<std::int64_t>(records);
@@ -226,8 +216,8 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
 void WriteSampleModel(const std::filesystem::path& dir, PrecisionModel model,
                       const SampleOptions& options) {
   CheckOptions(options);
-  const ModelLayout layout = LayoutOf(model);
-  const std::filesystem::path input_dir = dir / layout.directory;
+  const PrecisionModelRow& row = RowOf(model);
+  const std::filesystem::path input_dir = dir / row.directory;
   std::error_code error;
   std::filesystem::create_directories(input_dir, error);
   if (error) throw std::runtime_error("cannot create " + Utf8(input_dir) + ": " + error.message());
@@ -235,7 +225,7 @@ void WriteSampleModel(const std::filesystem::path& dir, PrecisionModel model,
   const std::uint64_t model_code = model == PrecisionModel::High ? 0xA5U : 0x5AU;
   std::string bytes;
   for (int p = 0; p < static_cast<int>(PlanetTable.size()); ++p) {
-    for (int year = layout.first_year; year <= kLastYear; ++year) {
+    for (int year = row.first_year; year <= kLastYear; ++year) {
       const std::string file_name =
           std::string(PlanetTable[static_cast<std::size_t>(p)].base_name) + "." + std::to_string(year);
       SplitMix64 random(options.set_number ^ (model_code << 56U) ^
@@ -243,7 +233,7 @@ void WriteSampleModel(const std::filesystem::path& dir, PrecisionModel model,
                         (static_cast<std::uint64_t>(year) << 16U));
       random.Next();
 
-      const std::int64_t records = RecordsOfFile(layout, options, p, year);
+      const std::int64_t records = RecordsOfFile(row, options, p, year);
       const std::int64_t new_year = JulianDayTenthsOfNewYear(year);
       const bool leap = JulianDayTenthsOfNewYear(year + 1) - new_year == 3660;
       const std::int64_t step = std::max<std::int64_t>(1, (leap ? 3660 : 3650) / records);
