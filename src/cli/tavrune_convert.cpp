@@ -80,16 +80,23 @@ std::unique_ptr<keldo::FileSystem> OpenDirectory(const std::string& directory) {
                            [&] { return keldo::MakeFileSystem(keldo::PathFromUtf8(directory)); });
 }
 
+// The file systems of a run: the data folder, and the folder of the units
+// when -o names one (each opened in that order).
+struct Folders {
+  std::unique_ptr<keldo::FileSystem> inputs;
+  std::unique_ptr<keldo::FileSystem> outputs;  // null: the units lie in `inputs`
+
+  explicit Folders(const keldo::cli::CommandLine& command)
+      : inputs(OpenDirectory(command.directory)),
+        outputs(command.output_directory.empty() ? nullptr
+                                                 : OpenDirectory(command.output_directory)) {}
+  keldo::FileSystem& Units() const { return outputs ? *outputs : *inputs; }
+};
+
 int Convert(const keldo::cli::CommandLine& command) {
   const keldo::StatusOperations status = StatusFor(command);
-  const auto inputs = OpenDirectory(command.directory);
-  if (command.output_directory.empty()) {
-    keldo::ConversionRun(command.model, status, *inputs, *inputs,
-                         {.only_if_changed = command.if_changed, .lock_wait_ms = command.wait_ms});
-    return 0;
-  }
-  const auto outputs = OpenDirectory(command.output_directory);
-  keldo::ConversionRun(command.model, status, *inputs, *outputs,
+  const Folders folders(command);
+  keldo::ConversionRun(command.model, status, *folders.inputs, folders.Units(),
                        {.only_if_changed = command.if_changed, .lock_wait_ms = command.wait_ms});
   return 0;
 }
@@ -114,15 +121,12 @@ int Check(const keldo::cli::CommandLine& command) {
 
 int Verify(const keldo::cli::CommandLine& command) {
   const keldo::StatusOperations status = StatusFor(command);
-  const auto inputs = OpenDirectory(command.directory);
-  const auto outputs =
-      command.output_directory.empty() ? nullptr : OpenDirectory(command.output_directory);
+  const Folders folders(command);
   const keldo::UnitsVerdict verdict =
-      keldo::VerifyUnits(command.model, status, *inputs, outputs ? *outputs : *inputs,
+      keldo::VerifyUnits(command.model, status, *folders.inputs, folders.Units(),
                          command.wait_ms);
   switch (verdict.kind) {
     case keldo::UnitsVerdict::Kind::Same:
-      if (status.set_status_text) status.set_status_text("Units verified");
       return 0;
     case keldo::UnitsVerdict::Kind::Missing:
       return ReportFailure(verdict.unit, keldo::EInOutError::MessageFor(

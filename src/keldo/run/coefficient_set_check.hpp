@@ -13,8 +13,8 @@
 
 #include "keldo/errors.hpp"
 #include "keldo/io/file_system.hpp"
-#include "keldo/run/conversion_run.hpp"
 #include "keldo/run/precision_model.hpp"
+#include "keldo/run/status_operations.hpp"
 
 namespace keldo {
 

@@ -6,8 +6,7 @@
 #include "keldo/coefficients/coefficient_file.hpp"
 #include "keldo/io/file_system.hpp"
 #include "keldo/io/make_file_system.hpp"
-#include "keldo/number/integer_text.hpp"
-#include "keldo/run/planet_table.hpp"
+#include "keldo/run/coefficient_set.hpp"
 #include "keldo/run/unit_comparison.hpp"
 #include "keldo/run/unit_pair.hpp"
 #include "keldo/run/unit_text.hpp"
@@ -21,54 +20,36 @@ LockWait WaitFor(const StatusOperations& status, std::uint32_t limit_ms) {
   return LockWait{status.waiting_for_other_run, status.keep_waiting, limit_ms};
 }
 
-void ShowStatus(const StatusOperations& status, const std::string& text, bool repaint) {
-  if (status.set_status_text) status.set_status_text(text);
-  if (repaint && status.repaint_now) status.repaint_now();
-}
-
 // Converts every coefficient file of `model` under the root of `inputs`
 // into the text of both units, written into `ixsat` and `elsat`: units
 // being replaced (PendingUnit) or compared (UnitComparison).
 template <typename Unit>
 void WriteUnits(PrecisionModel model, const StatusOperations& status, FileSystem& inputs,
                 Unit& ixsat, Unit& elsat) {
-  const std::int32_t first_year = FirstYear(model);
-  const std::string directory(InputDirectory(model));
   UnitWriter<Unit> units(ixsat, elsat);
   units.WritePreambles(model);
 
   std::int32_t element_counter = 0;
-  for (int planet_number = 1; planet_number <= static_cast<int>(PlanetTable.size());
-       ++planet_number) {
-    const Planet& planet = PlanetTable[static_cast<std::size_t>(planet_number - 1)];
-    units.WritePlanetOpening();
-    for (std::int32_t year = first_year; year <= kLastYear; ++year) {
-      const std::string year_text = FormatInteger(year);
-      ShowStatus(status, "Processing file: " + std::string(planet.base_name) + " " + year_text,
-                 /*repaint=*/true);
-      const std::string file_name = std::string(planet.base_name) + "." + year_text;
+  WalkCoefficientSet(
+      model, status, [&](int /*planet_number*/) { units.WritePlanetOpening(); },
+      [&](const CoefficientFilePlace& place) {
+        CoefficientFile file = OpenCoefficientFile(inputs, place.path);
+        const IndexRecord index{ReadCoefficientHeader(file, place.planet.satellite_count),
+                                element_counter};
+        units.WriteFileLines(place.file_name, index, place.planet_number, place.year);
 
-      std::string path = directory;
-      path += '/';
-      path += file_name;
-      CoefficientFile file = OpenCoefficientFile(inputs, path);
-      const IndexRecord index{ReadCoefficientHeader(file, planet.satellite_count),
-                              element_counter};
-      units.WriteFileLines(file_name, index, planet_number, year);
-
-      // The end is tested only after a record: every file holds one at least.
-      bool at_end = false;
-      do {
-        ++element_counter;
-        const ElementRecord& element = ReadElementRecord(file);
-        // Asked once per record, so the terminator and the loop agree even
-        // if the file grows meanwhile.
-        at_end = CoefficientFileAtEnd(file);
-        units.WriteElementLine(element, at_end, planet_number, year);
-      } while (!at_end);
-      CloseCoefficientFile(file);
-    }
-  }
+        // The end is tested only after a record: every file holds one at least.
+        bool at_end = false;
+        do {
+          ++element_counter;
+          const ElementRecord& element = ReadElementRecord(file);
+          // Asked once per record, so the terminator and the loop agree even
+          // if the file grows meanwhile.
+          at_end = CoefficientFileAtEnd(file);
+          units.WriteElementLine(element, at_end, place.planet_number, place.year);
+        } while (!at_end);
+        CloseCoefficientFile(file);
+      });
   units.WriteClosings(element_counter);
 }
 
@@ -98,18 +79,16 @@ UnitsVerdict VerifyUnits(PrecisionModel model, const StatusOperations& status,
                          FileSystem& inputs, FileSystem& outputs, std::uint32_t lock_wait_ms) {
   // Not while another run replaces the pair; nothing is recovered or
   // written, so what dead runs left shows as a difference.
+  const std::string verified_text = "Units verified";
   const auto lock = outputs.LockDirectory("", WaitFor(status, lock_wait_ms));
   UnitComparison ixsat(outputs, "ixsat.pas");
   UnitComparison elsat(outputs, "elsat.pas");
   WriteUnits(model, status, inputs, ixsat, elsat);
   for (UnitComparison* unit : {&ixsat, &elsat}) {
-    const UnitComparison::Outcome outcome = unit->Finish();
-    if (outcome.verdict != UnitComparison::Verdict::Same) {
-      return {outcome.verdict == UnitComparison::Verdict::Missing ? UnitsVerdict::Kind::Missing
-                                                                  : UnitsVerdict::Kind::Differs,
-              unit->UnitPath(), outcome.line};
-    }
+    UnitsVerdict verdict = unit->Finish();
+    if (verdict.kind != UnitsVerdict::Kind::Same) return verdict;
   }
+  ShowStatus(status, verified_text, /*repaint=*/false);
   return {};
 }
 

@@ -3,27 +3,14 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <string>
 
 #include "keldo/run/precision_model.hpp"
+#include "keldo/run/status_operations.hpp"
+#include "keldo/run/unit_comparison.hpp"
 
 namespace keldo {
 
 class FileSystem;
-
-// What the caller offers the run: set the status text, and repaint at once;
-// and, optionally, hear once that the run waits for another run that holds
-// a directory of the units (the directory, relative to the units' root,
-// "" for the root itself, and the holder's process id, 0 where unknown),
-// and be asked about ten times a second while it waits whether to go on
-// waiting (a window handles its events there; false gives up).
-struct StatusOperations {
-  std::function<void(const std::string&)> set_status_text;
-  std::function<void()> repaint_now;
-  std::function<void(const std::string& directory, long holder)> waiting_for_other_run;
-  std::function<bool()> keep_waiting;
-};
 
 // The longest a run waits for another one by default, in milliseconds.
 inline constexpr std::uint32_t kDefaultLockWaitMs = 30000;
@@ -55,17 +42,10 @@ void ConversionRun(PrecisionModel model, const StatusOperations& status,
 // The same over the real file system, in the current directory.
 void ConversionRun(PrecisionModel model, const StatusOperations& status);
 
-// Whether the units under the root of `outputs` are exactly what a run over
-// `inputs` would write.
-struct UnitsVerdict {
-  enum class Kind { Same, Differs, Missing };
-  Kind kind = Kind::Same;
-  std::string unit;        // the first unit that is not the same
-  std::int64_t line = 0;   // its first line that differs (Differs)
-};
-
 // Converts as a run does, with the same status texts and failures, but
-// only compares what it would write with the units there; writes nothing.
+// only compares what it would write with the units under the root of
+// `outputs`; writes nothing. The first unit that is not the same decides
+// the verdict; when both are, the status text reads "Units verified".
 UnitsVerdict VerifyUnits(PrecisionModel model, const StatusOperations& status,
                          FileSystem& inputs, FileSystem& outputs,
                          std::uint32_t lock_wait_ms = kDefaultLockWaitMs);

@@ -10,14 +10,6 @@
 
 namespace keldo {
 
-namespace {
-
-// Written bytes are compared in blocks of this size: one read of the unit
-// on disk per block, not per line.
-constexpr std::size_t kBlockBytes = kFileBlockBytes;
-
-}  // namespace
-
 UnitComparison::UnitComparison(FileSystem& files, std::string unit_path)
     : files_(files), unit_path_(std::move(unit_path)) {
   AtLocation(unit_path_, [&] {
@@ -80,15 +72,16 @@ std::int64_t UnitComparison::LineAt(std::uint64_t offset) {
   return line;
 }
 
-UnitComparison::Outcome UnitComparison::Finish() {
-  if (!on_disk_) return {Verdict::Missing, 0};
+UnitsVerdict UnitComparison::Finish(bool count_line) {
+  if (!on_disk_) return {UnitsVerdict::Kind::Missing, unit_path_, 0};
   if (!differs_ && !pending_.empty()) ComparePending();
   if (!differs_) {
     char extra = 0;
     differs_ = AtLocation(unit_path_, [&] { return on_disk_->Read({&extra, 1}); }) != 0;
   }
   AtLocation(unit_path_, [&] { on_disk_->Close(); });
-  return differs_ ? Outcome{Verdict::Differs, LineAt(same_bytes_)} : Outcome{Verdict::Same, 0};
+  if (!differs_) return {};
+  return {UnitsVerdict::Kind::Differs, unit_path_, count_line ? LineAt(same_bytes_) : 0};
 }
 
 }  // namespace keldo

@@ -3,11 +3,13 @@
 //
 // The bytes are compared in order, a block at a time; the first difference
 // is kept, and the number of its line (from 1, lines ending in LF) is
-// counted only then. Writes after it are dropped. A unit on disk that is longer than what is
-// written differs at the line after the last one written. A unit that is
-// not there is "missing".
+// counted only then. Writes after it are dropped. A unit on disk that is
+// longer than what is written differs at the line after the last one
+// written. A unit that is not there is "missing". A run's --if-changed
+// test compares through here too (unit_pair.cpp).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,23 +20,35 @@
 
 namespace keldo {
 
+// Whether a unit on disk is exactly what a run would write.
+struct UnitsVerdict {
+  enum class Kind { Same, Differs, Missing };
+  Kind kind = Kind::Same;
+  std::string unit;       // the unit that is not the same (Differs, Missing)
+  std::int64_t line = 0;  // its first line that differs (Differs)
+};
+
 class UnitComparison {
  public:
   // Opens the unit `unit_path` of `files` for reading; a failure other
   // than a missing file leaves as EInOutError with the unit as location.
   UnitComparison(FileSystem& files, std::string unit_path);
 
+  // Written bytes are compared in blocks of this size: one read of the
+  // unit on disk per block, not per line.
+  static constexpr std::size_t kBlockBytes = kFileBlockBytes;
+
   void Write(std::string_view bytes);
   // Compares `size` bytes put in place by `filler`.
   void WriteFilled(std::size_t size, const OutputFile::Filler& filler);
 
-  enum class Verdict { Same, Differs, Missing };
-  struct Outcome {
-    Verdict verdict;
-    std::int64_t line;  // the first line that differs (Differs only)
-  };
-  // After the last Write.
-  Outcome Finish();
+  // After the last Write. The line of a difference is counted only when
+  // `count_line` (it reads the unit on disk again up to it).
+  UnitsVerdict Finish(bool count_line = true);
+
+  // True once the verdict cannot be Same: the unit is missing, or a
+  // difference is found. Later writes are not compared.
+  bool KnownToDiffer() const noexcept { return !on_disk_ || differs_; }
 
   const std::string& UnitPath() const noexcept { return unit_path_; }
 

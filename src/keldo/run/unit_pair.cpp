@@ -1,6 +1,5 @@
 #include "keldo/run/unit_pair.hpp"
 
-#include <algorithm>
 #include <functional>
 #include <span>
 #include <utility>
@@ -10,6 +9,7 @@
 #include "keldo/io/file_system.hpp"
 #include "keldo/io/interruption.hpp"
 #include "keldo/run/hidden_unit_names.hpp"
+#include "keldo/run/unit_comparison.hpp"
 #include "keldo/run/unit_pair_recovery.hpp"
 
 namespace keldo {
@@ -26,37 +26,19 @@ void BestEffort(Operation operation) noexcept {
 }
 
 // Whether the file `path` holds exactly the bytes that `read_new` hands
-// out (each call fills its buffer but at the end, then 0); false when it is
-// missing.
+// out (each call fills what it can of its buffer, then 0 at the end);
+// false when it is missing. The comparison is the one --verify makes.
 bool SameContents(FileSystem& files, const std::string& path,
                   const std::function<std::size_t(std::span<char>)>& read_new) {
-  std::unique_ptr<InputFile> old_file;
-  try {
-    old_file = files.OpenForReading(path);
-  } catch (const EInOutError& failure) {
-    if (failure.ErrorCode() == io_error::kFileNotFound) return false;
-    throw;
+  UnitComparison on_disk(files, path);
+  std::vector<char> block(UnitComparison::kBlockBytes);
+  while (!on_disk.KnownToDiffer()) {
+    const std::size_t got = read_new(std::span<char>(block));
+    if (got == 0) break;
+    on_disk.Write(std::string_view(block.data(), got));
   }
-  constexpr std::size_t kBlock = kFileBlockBytes;
-  std::vector<char> new_bytes(kBlock);
-  std::vector<char> old_bytes(kBlock);
-  for (;;) {
-    std::size_t got = 0;
-    while (got < kBlock) {
-      const std::size_t n = read_new(std::span<char>(new_bytes).subspan(got));
-      if (n == 0) break;
-      got += n;
-    }
-    // One byte more than the new ones shows an old file that is longer.
-    const std::size_t want = got == 0 ? 1 : got;
-    const std::size_t old_got = old_file->Read(std::span<char>(old_bytes).first(want));
-    if (got == 0) return old_got == 0;
-    if (old_got != got || !std::equal(new_bytes.begin(),
-                                      new_bytes.begin() + static_cast<std::ptrdiff_t>(got),
-                                      old_bytes.begin())) {
-      return false;
-    }
-  }
+  return !on_disk.KnownToDiffer() &&
+         on_disk.Finish(/*count_line=*/false).kind == UnitsVerdict::Kind::Same;
 }
 
 }  // namespace
