@@ -1,0 +1,2 @@
+// A folder with no row in the table.
+#include <string>

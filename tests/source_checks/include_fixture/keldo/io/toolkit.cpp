@@ -1,0 +1,3 @@
+// The file layer on the toolkit.
+#include <QFile>
+#include <unistd.h>
