@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "gui/ico_file.hpp"
+#include "ico_file.hpp"
 
 namespace keldo {
 

@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QTest>
 
-#include "gui/icon_theme.hpp"
+#include "icon_theme.hpp"
 
 namespace keldo {
 

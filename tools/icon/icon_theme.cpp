@@ -1,4 +1,4 @@
-#include "gui/icon_theme.hpp"
+#include "icon_theme.hpp"
 
 #include <QColor>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "gui/ico_file.hpp"
+#include "ico_file.hpp"
 
 #include <QDataStream>
 #include <QIODevice>

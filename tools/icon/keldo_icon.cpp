@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "gui/ico_file.hpp"
-#include "gui/icon_theme.hpp"
+#include "ico_file.hpp"
+#include "icon_theme.hpp"
 
 namespace {
 
