@@ -1,6 +1,5 @@
 #include "keldo/run/coefficient_set.hpp"
 
-#include <cassert>
 #include <cstddef>
 #include <utility>
 
@@ -15,7 +14,6 @@ void WalkCoefficientSet(PrecisionModel model, const StatusOperations& status,
   for (int planet_number = 1; planet_number <= static_cast<int>(PlanetTable.size());
        ++planet_number) {
     const Planet& planet = PlanetTable[static_cast<std::size_t>(planet_number - 1)];
-    assert(planet.satellite_count >= 1 && planet.satellite_count <= 8);
     if (planet_begins) planet_begins(planet_number);
     for (std::int32_t year = FirstYear(model); year <= kLastYear; ++year) {
       const std::string year_text = FormatInteger(year);

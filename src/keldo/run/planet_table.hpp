@@ -18,5 +18,13 @@ inline constexpr std::array<Planet, 4> PlanetTable{{
     {"saturne", 8},
     {"uranus", 5},
 }};
+static_assert(
+    [] {
+      for (const Planet& planet : PlanetTable) {
+        if (planet.satellite_count < 1 || planet.satellite_count > 8) return false;
+      }
+      return true;
+    }(),
+    "a planet has 1 to 8 satellites");
 
 }  // namespace keldo

@@ -38,11 +38,15 @@ static_assert(
     [] {
       for (std::size_t i = 0; i < PrecisionModels.size(); ++i) {
         const PrecisionModelRow& row = PrecisionModels[i];
-        if (static_cast<std::size_t>(row.model) != i || !row.flag.starts_with("--")) return false;
+        if (static_cast<std::size_t>(row.model) != i || !row.flag.starts_with("--") ||
+            row.first_year > kLastYear || row.elem_bound < 1) {
+          return false;
+        }
       }
       return true;
     }(),
-    "a model's row stands at the model's place; its flag is a long option");
+    "a model's row stands at the model's place, its flag is a long option, and it "
+    "reads one year at least");
 
 // The model a program starts with when none is picked.
 inline constexpr PrecisionModel kDefaultPrecisionModel = PrecisionModel::Low;

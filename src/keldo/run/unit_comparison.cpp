@@ -1,6 +1,7 @@
 #include "keldo/run/unit_comparison.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <span>
 #include <utility>
@@ -23,12 +24,14 @@ UnitComparison::UnitComparison(FileSystem& files, std::string unit_path)
 }
 
 void UnitComparison::Write(std::string_view bytes) {
+  assert(!finished_);
   if (!on_disk_ || differs_) return;
   pending_.append(bytes);
   if (pending_.size() >= kBlockBytes) ComparePending();
 }
 
 void UnitComparison::WriteFilled(std::size_t size, const OutputFile::Filler& filler) {
+  assert(!finished_);
   if (!on_disk_ || differs_) return;
   const std::size_t start = pending_.size();
   pending_.resize(start + size);
@@ -73,6 +76,8 @@ std::int64_t UnitComparison::LineAt(std::uint64_t offset) {
 }
 
 UnitsVerdict UnitComparison::Finish(bool count_line) {
+  assert(!finished_);
+  finished_ = true;
   if (!on_disk_) return {UnitsVerdict::Kind::Missing, unit_path_, 0};
   if (!differs_ && !pending_.empty()) ComparePending();
   if (!differs_) {

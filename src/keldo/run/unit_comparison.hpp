@@ -64,6 +64,7 @@ class UnitComparison {
   std::vector<char> read_back_;
   std::uint64_t same_bytes_ = 0;        // compared and found the same
   bool differs_ = false;
+  bool finished_ = false;  // Finish was called: no more writes
 };
 
 }  // namespace keldo

@@ -1,6 +1,7 @@
 #include "keldo/run/unit_text.hpp"
 
 #include <array>
+#include <cassert>
 #include <cstring>
 #include <span>
 
@@ -15,6 +16,11 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr char kPoint = '.';
 constexpr int kLastPlanet = static_cast<int>(PlanetTable.size());
+
+// Where a line stands: a planet of the table, a year no later than the last.
+constexpr bool InRun(int planet_number, std::int32_t year) noexcept {
+  return planet_number >= 1 && planet_number <= kLastPlanet && year <= kLastYear;
+}
 
 void AppendLine(std::string& out, std::string_view text) {
   out += text;
@@ -102,12 +108,14 @@ void AppendFileCommentLine(std::string& out, std::string_view file_name) {
 }
 
 std::string_view IndexTerminator(int planet_number, std::int32_t year) noexcept {
+  assert(InRun(planet_number, year));
   if (year != kLastYear) return "),";
   return planet_number == kLastPlanet ? "))" : ")),";
 }
 
 std::string_view ElementTerminator(bool file_at_end, int planet_number,
                                    std::int32_t year) noexcept {
+  assert(InRun(planet_number, year));
   return file_at_end && year == kLastYear && planet_number == kLastPlanet ? "));" : "),";
 }
 
@@ -145,6 +153,7 @@ std::size_t ElementLine::Size() const noexcept {
 }
 
 void ElementLine::Fill(std::span<char> room) const {
+  assert(room.size() == Size());
   char* p = room.data();
   p = Put(p, "( t0 : ");
   p = PutText(p, record_.t0);

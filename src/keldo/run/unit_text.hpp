@@ -8,6 +8,7 @@
 // `out`, so a caller can reuse one buffer for line after line.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -83,6 +84,8 @@ class UnitWriter {
 
   // The preamble of ixsat, then that of elsat.
   void WritePreambles(PrecisionModel model) {
+    assert(stage_ == Stage::kStart);
+    stage_ = Stage::kPlanets;
     line_.clear();
     AppendIxsatPreamble(line_, model);
     ixsat_.Write(line_);
@@ -93,6 +96,8 @@ class UnitWriter {
 
   // The "(" line of a planet, ahead of its first file.
   void WritePlanetOpening() {
+    assert(stage_ == Stage::kPlanets || stage_ == Stage::kElements);
+    stage_ = Stage::kPlanets;
     line_.clear();
     AppendPlanetOpening(line_);
     ixsat_.Write(line_);
@@ -102,6 +107,8 @@ class UnitWriter {
   // line to ixsat, then the same comment line to elsat.
   void WriteFileLines(std::string_view file_name, const IndexRecord& index, int planet_number,
                       std::int32_t year) {
+    assert(stage_ == Stage::kPlanets || stage_ == Stage::kElements);
+    stage_ = Stage::kFile;
     line_.clear();
     AppendFileCommentLine(line_, file_name);
     const std::size_t comment_length = line_.size();
@@ -114,6 +121,8 @@ class UnitWriter {
   // buffer; `file_at_end` tells whether the record was its file's last.
   void WriteElementLine(const ElementRecord& record, bool file_at_end, int planet_number,
                         std::int32_t year) {
+    assert(stage_ == Stage::kFile || stage_ == Stage::kElements);
+    stage_ = Stage::kElements;
     const ElementLine line(record, ElementTerminator(file_at_end, planet_number, year));
     elsat_.WriteFilled(line.Size(), line);
   }
@@ -121,6 +130,8 @@ class UnitWriter {
   // The closing lines of ixsat, then those of elsat, which count
   // `element_count` element lines.
   void WriteClosings(std::int32_t element_count) {
+    assert(stage_ == Stage::kElements);
+    stage_ = Stage::kClosed;
     line_.clear();
     AppendIxsatClosing(line_);
     ixsat_.Write(line_);
@@ -130,9 +141,15 @@ class UnitWriter {
   }
 
  private:
+  // Where the writing stands, for the assertions that the calls come in the
+  // order of a run: every file's lines before its element lines, one
+  // element line at least before the next file or the closings.
+  enum class Stage { kStart, kPlanets, kFile, kElements, kClosed };
+
   Unit& ixsat_;
   Unit& elsat_;
   std::string line_;  // one buffer, reused for every line
+  Stage stage_ = Stage::kStart;
 };
 
 }  // namespace keldo
