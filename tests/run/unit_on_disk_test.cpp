@@ -1,0 +1,122 @@
+// The units on disk compared with what a run writes: --verify
+// (VerifyUnits) and --if-changed (ConversionRun with only_if_changed) make
+// the same comparison, so one table of changes to the units on disk drives
+// both. elsat.pas is longer than one compared block here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <ostream>
+#include <string>
+
+#include "keldo/run/conversion_run.hpp"
+#include "run_fixture.hpp"
+
+namespace keldo {
+namespace {
+
+using testing::RunTest;
+using testing::WriteBytes;
+
+struct OnDiskCase {
+  const char* name;
+  // Changes the units on disk; returns the first line of `unit` that then
+  // differs from what the run writes (0: none).
+  std::function<std::int64_t(std::string& ixsat, std::string& elsat)> change;
+  UnitsVerdict::Kind kind;
+  const char* unit;  // the unit the verdict names ("" when Same)
+};
+
+void PrintTo(const OnDiskCase& row, std::ostream* out) { *out << row.name; }
+
+// The line (from 1) of the byte at `offset` of `text`.
+std::int64_t LineOf(const std::string& text, std::size_t offset) {
+  return 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n');
+}
+
+class UnitsOnDisk : public RunTest, public ::testing::WithParamInterface<OnDiskCase> {};
+
+TEST_P(UnitsOnDisk, VerifyAndIfChangedJudgeThemAlike) {
+  const OnDiskCase& c = GetParam();
+  WriteSet(PrecisionModel::Low, 2);
+  Run(PrecisionModel::Low);
+  const std::string ixsat = Unit("ixsat.pas");
+  const std::string elsat = Unit("elsat.pas");
+  ASSERT_GT(elsat.size(), std::size_t{64} * 1024);
+
+  std::string ixsat_on_disk = ixsat;
+  std::string elsat_on_disk = elsat;
+  const std::int64_t line = c.change(ixsat_on_disk, elsat_on_disk);
+  WriteBytes(dir_ / "ixsat.pas", ixsat_on_disk);
+  WriteBytes(dir_ / "elsat.pas", elsat_on_disk);
+  if (c.kind == UnitsVerdict::Kind::Missing) std::filesystem::remove(dir_ / c.unit);
+
+  statuses_.clear();
+  const UnitsVerdict verdict = VerifyUnits(PrecisionModel::Low, Status(), *files_, *files_);
+  EXPECT_EQ(verdict.kind, c.kind);
+  EXPECT_EQ(verdict.unit, c.unit);
+  EXPECT_EQ(verdict.line, line);
+  const bool same = c.kind == UnitsVerdict::Kind::Same;
+  EXPECT_EQ(statuses_.back(), same ? "Units verified" : "Processing file: uranus 2020");
+
+  statuses_.clear();
+  ConversionRun(PrecisionModel::Low, Status(), *files_, *files_, {.only_if_changed = true});
+  ASSERT_GE(statuses_.size(), 2U);
+  EXPECT_EQ(statuses_[statuses_.size() - 2] == "Units unchanged", same);
+  EXPECT_EQ(Unit("ixsat.pas"), ixsat);
+  EXPECT_EQ(Unit("elsat.pas"), elsat);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, UnitsOnDisk,
+    ::testing::Values(
+        OnDiskCase{"as_written", [](std::string&, std::string&) -> std::int64_t { return 0; },
+                   UnitsVerdict::Kind::Same, ""},
+        OnDiskCase{"a_byte_more_at_the_end",
+                   [](std::string&, std::string& elsat) {
+                     elsat += ' ';
+                     return LineOf(elsat, elsat.size() - 1);
+                   },
+                   UnitsVerdict::Kind::Differs, "elsat.pas"},
+        OnDiskCase{"the_last_line_end_missing",
+                   [](std::string&, std::string& elsat) {
+                     elsat.pop_back();
+                     return LineOf(elsat, elsat.size());
+                   },
+                   UnitsVerdict::Kind::Differs, "elsat.pas"},
+        OnDiskCase{"the_first_byte_changed",
+                   [](std::string&, std::string& elsat) -> std::int64_t {
+                     elsat[0] = 'U';
+                     return 1;
+                   },
+                   UnitsVerdict::Kind::Differs, "elsat.pas"},
+        OnDiskCase{"a_byte_changed_past_the_first_block",
+                   [](std::string&, std::string& elsat) {
+                     const std::size_t offset = std::size_t{64} * 1024 + 100;
+                     elsat[offset] = elsat[offset] == '0' ? '1' : '0';
+                     return LineOf(elsat, offset);
+                   },
+                   UnitsVerdict::Kind::Differs, "elsat.pas"},
+        OnDiskCase{"ixsat_changed_elsat_the_same",
+                   [](std::string& ixsat, std::string&) {
+                     const std::size_t offset = ixsat.find("ixa : 2");
+                     ixsat[offset + 6] = '3';
+                     return LineOf(ixsat, offset);
+                   },
+                   UnitsVerdict::Kind::Differs, "ixsat.pas"},
+        OnDiskCase{"elsat_empty",
+                   [](std::string&, std::string& elsat) -> std::int64_t {
+                     elsat.clear();
+                     return 1;
+                   },
+                   UnitsVerdict::Kind::Differs, "elsat.pas"},
+        OnDiskCase{"ixsat_missing", [](std::string&, std::string&) -> std::int64_t { return 0; },
+                   UnitsVerdict::Kind::Missing, "ixsat.pas"}),
+    [](const ::testing::TestParamInfo<OnDiskCase>& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace keldo
