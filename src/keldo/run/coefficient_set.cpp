@@ -8,13 +8,13 @@
 namespace keldo {
 
 void WalkCoefficientSet(PrecisionModel model, const StatusOperations& status,
-                        const std::function<void(int planet_number)>& planet_begins,
+                        const std::function<void()>& planet_begins,
                         const std::function<void(const CoefficientFilePlace&)>& visit) {
   const std::string directory(InputDirectory(model));
   for (int planet_number = 1; planet_number <= static_cast<int>(PlanetTable.size());
        ++planet_number) {
     const Planet& planet = PlanetTable[static_cast<std::size_t>(planet_number - 1)];
-    if (planet_begins) planet_begins(planet_number);
+    if (planet_begins) planet_begins();
     for (std::int32_t year = FirstYear(model); year <= kLastYear; ++year) {
       const std::string year_text = FormatInteger(year);
       ShowStatus(status, "Processing file: " + std::string(planet.base_name) + " " + year_text,

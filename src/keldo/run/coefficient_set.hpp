@@ -23,12 +23,12 @@ struct CoefficientFilePlace {
   std::string path;       // "lowprec/mars.1997": relative to the data folder
 };
 
-// Calls `planet_begins` with each planet's number ahead of its first file;
-// then for each file sets its status text ("Processing file: mars 1997")
-// and repaints at once, and only then calls `visit` with it. A failure of
+// Calls `planet_begins` (when given) ahead of each planet's first file;
+// for each file sets its status text ("Processing file: mars 1997") and
+// repaints at once, and only then calls `visit` with it. A failure of
 // either leaves the walk there.
 void WalkCoefficientSet(PrecisionModel model, const StatusOperations& status,
-                        const std::function<void(int planet_number)>& planet_begins,
+                        const std::function<void()>& planet_begins,
                         const std::function<void(const CoefficientFilePlace&)>& visit);
 
 }  // namespace keldo

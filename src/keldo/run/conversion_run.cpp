@@ -31,7 +31,7 @@ void WriteUnits(PrecisionModel model, const StatusOperations& status, FileSystem
 
   std::int32_t element_counter = 0;
   WalkCoefficientSet(
-      model, status, [&](int /*planet_number*/) { units.WritePlanetOpening(); },
+      model, status, [&] { units.WritePlanetOpening(); },
       [&](const CoefficientFilePlace& place) {
         CoefficientFile file = OpenCoefficientFile(inputs, place.path);
         const IndexRecord index{ReadCoefficientHeader(file, place.planet.satellite_count),
