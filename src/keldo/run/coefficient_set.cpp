@@ -20,7 +20,9 @@ void WalkCoefficientSet(PrecisionModel model, const StatusOperations& status,
       ShowStatus(status, "Processing file: " + std::string(planet.base_name) + " " + year_text,
                  /*repaint=*/true);
       std::string file_name = std::string(planet.base_name) + "." + year_text;
-      std::string path = directory + "/" + file_name;
+      std::string path = directory;
+      path += '/';
+      path += file_name;
       visit(CoefficientFilePlace{planet_number, planet, year, std::move(file_name),
                                  std::move(path)});
     }
