@@ -73,49 +73,50 @@ TEST_P(UnitsOnDisk, VerifyAndIfChangedJudgeThemAlike) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, UnitsOnDisk,
-    ::testing::Values(
-        OnDiskCase{"as_written", [](std::string&, std::string&) -> std::int64_t { return 0; },
-                   UnitsVerdict::Kind::Same, ""},
-        OnDiskCase{"a_byte_more_at_the_end",
-                   [](std::string&, std::string& elsat) {
-                     elsat += ' ';
-                     return LineOf(elsat, elsat.size() - 1);
-                   },
-                   UnitsVerdict::Kind::Differs, "elsat.pas"},
-        OnDiskCase{"the_last_line_end_missing",
-                   [](std::string&, std::string& elsat) {
-                     elsat.pop_back();
-                     return LineOf(elsat, elsat.size());
-                   },
-                   UnitsVerdict::Kind::Differs, "elsat.pas"},
-        OnDiskCase{"the_first_byte_changed",
-                   [](std::string&, std::string& elsat) -> std::int64_t {
-                     elsat[0] = 'U';
-                     return 1;
-                   },
-                   UnitsVerdict::Kind::Differs, "elsat.pas"},
-        OnDiskCase{"a_byte_changed_past_the_first_block",
-                   [](std::string&, std::string& elsat) {
-                     const std::size_t offset = std::size_t{64} * 1024 + 100;
-                     elsat[offset] = elsat[offset] == '0' ? '1' : '0';
-                     return LineOf(elsat, offset);
-                   },
-                   UnitsVerdict::Kind::Differs, "elsat.pas"},
-        OnDiskCase{"ixsat_changed_elsat_the_same",
-                   [](std::string& ixsat, std::string&) {
-                     const std::size_t offset = ixsat.find("ixa : 2");
-                     ixsat[offset + 6] = '3';
-                     return LineOf(ixsat, offset);
-                   },
-                   UnitsVerdict::Kind::Differs, "ixsat.pas"},
-        OnDiskCase{"elsat_empty",
-                   [](std::string&, std::string& elsat) -> std::int64_t {
-                     elsat.clear();
-                     return 1;
-                   },
-                   UnitsVerdict::Kind::Differs, "elsat.pas"},
-        OnDiskCase{"ixsat_missing", [](std::string&, std::string&) -> std::int64_t { return 0; },
-                   UnitsVerdict::Kind::Missing, "ixsat.pas"}),
+    ::testing::Values(OnDiskCase{"as_written",
+                                 [](std::string&, std::string&) -> std::int64_t { return 0; },
+                                 UnitsVerdict::Kind::Same, ""},
+                      OnDiskCase{"a_byte_more_at_the_end",
+                                 [](std::string&, std::string& elsat) {
+                                   elsat += ' ';
+                                   return LineOf(elsat, elsat.size() - 1);
+                                 },
+                                 UnitsVerdict::Kind::Differs, "elsat.pas"},
+                      OnDiskCase{"the_last_line_end_missing",
+                                 [](std::string&, std::string& elsat) {
+                                   elsat.pop_back();
+                                   return LineOf(elsat, elsat.size());
+                                 },
+                                 UnitsVerdict::Kind::Differs, "elsat.pas"},
+                      OnDiskCase{"the_first_byte_changed",
+                                 [](std::string&, std::string& elsat) -> std::int64_t {
+                                   elsat[0] = 'U';
+                                   return 1;
+                                 },
+                                 UnitsVerdict::Kind::Differs, "elsat.pas"},
+                      OnDiskCase{"a_byte_changed_past_the_first_block",
+                                 [](std::string&, std::string& elsat) {
+                                   const std::size_t offset = std::size_t{64} * 1024 + 100;
+                                   elsat[offset] = elsat[offset] == '0' ? '1' : '0';
+                                   return LineOf(elsat, offset);
+                                 },
+                                 UnitsVerdict::Kind::Differs, "elsat.pas"},
+                      OnDiskCase{"ixsat_changed_elsat_the_same",
+                                 [](std::string& ixsat, std::string&) {
+                                   const std::size_t offset = ixsat.find("ixa : 2");
+                                   ixsat[offset + 6] = '3';
+                                   return LineOf(ixsat, offset);
+                                 },
+                                 UnitsVerdict::Kind::Differs, "ixsat.pas"},
+                      OnDiskCase{"elsat_empty",
+                                 [](std::string&, std::string& elsat) -> std::int64_t {
+                                   elsat.clear();
+                                   return 1;
+                                 },
+                                 UnitsVerdict::Kind::Differs, "elsat.pas"},
+                      OnDiskCase{"ixsat_missing",
+                                 [](std::string&, std::string&) -> std::int64_t { return 0; },
+                                 UnitsVerdict::Kind::Missing, "ixsat.pas"}),
     [](const ::testing::TestParamInfo<OnDiskCase>& row) { return std::string(row.param.name); });
 
 }  // namespace

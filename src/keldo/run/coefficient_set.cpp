@@ -23,8 +23,8 @@ void WalkCoefficientSet(PrecisionModel model, const StatusOperations& status,
       std::string path = directory;
       path += '/';
       path += file_name;
-      visit(CoefficientFilePlace{planet_number, planet, year, std::move(file_name),
-                                 std::move(path)});
+      visit(
+          CoefficientFilePlace{planet_number, planet, year, std::move(file_name), std::move(path)});
     }
   }
 }

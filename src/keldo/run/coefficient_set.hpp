@@ -16,7 +16,7 @@ namespace keldo {
 
 // One coefficient file of the set.
 struct CoefficientFilePlace {
-  int planet_number;      // 1 to 4, in the order of PlanetTable
+  int planet_number;  // 1 to 4, in the order of PlanetTable
   const Planet& planet;
   std::int32_t year;
   std::string file_name;  // "mars.1997": what the units' comment lines name

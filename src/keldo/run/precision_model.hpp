@@ -63,9 +63,7 @@ constexpr std::optional<PrecisionModel> ModelOfFlag(std::string_view flag) noexc
   return std::nullopt;
 }
 
-constexpr std::int32_t FirstYear(PrecisionModel model) noexcept {
-  return RowOf(model).first_year;
-}
+constexpr std::int32_t FirstYear(PrecisionModel model) noexcept { return RowOf(model).first_year; }
 
 // Years per planet, the second bound written for `ixelem`: 26 or 24.
 constexpr std::int32_t YearCount(PrecisionModel model) noexcept {
@@ -79,8 +77,6 @@ constexpr std::string_view InputDirectory(PrecisionModel model) noexcept {
 
 // The bound written for `elem`: fixed per model, never compared with what
 // is read.
-constexpr std::int32_t ElemBound(PrecisionModel model) noexcept {
-  return RowOf(model).elem_bound;
-}
+constexpr std::int32_t ElemBound(PrecisionModel model) noexcept { return RowOf(model).elem_bound; }
 
 }  // namespace keldo
