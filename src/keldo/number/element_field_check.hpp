@@ -126,8 +126,8 @@ class ElementFieldCheck {
   static bool Matches(const Form& form, const char* field, const std::uint8_t* classes) noexcept;
   static bool ExponentFits(const Form& form, const char* field) noexcept;
   template <typename Bytes, std::size_t N>
-  bool SurelyPassesAt(const char* field, int max_power, std::size_t& letter,
-                      std::size_t& form) noexcept;
+  bool SurelyPassesAt(const char* bytes, int max_power, std::size_t& letter,
+                      std::size_t& form_index) noexcept;
   template <std::size_t N>
   void Remember(const char* field, const RealSyntax& syntax, int max_power) noexcept;
   void MakeRunForm(std::size_t form, std::size_t width, std::size_t count) noexcept;
