@@ -10,6 +10,8 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+
+// After <windows.h>, whose types it uses.
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
