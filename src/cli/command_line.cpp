@@ -1,6 +1,7 @@
 #include "command_line.hpp"
 
 #include <array>
+#include <initializer_list>
 #include <cstddef>
 
 namespace keldo::cli {
@@ -45,28 +46,41 @@ std::string ModelFlags(std::string_view separator) {
 }
 
 std::string MakeUsageText() {
+  // Built by appending: "literal" + std::string trips g++ 12's -Wrestrict
+  // at -O3.
   const auto models = ModelsDefaultFirst();
-  const std::string choice = "[" + ModelFlags(" | ") + "]";
-  std::string where = "DIR/" + std::string(models[0]->directory);
+  std::string choice = "[";
+  choice += ModelFlags(" | ");
+  choice += ']';
+  std::string where = "DIR/";
+  where += models[0]->directory;
   for (std::size_t i = 1; i < models.size(); ++i) {
-    where += " (or DIR/" + std::string(models[i]->directory) + ")";
+    where += " (or DIR/";
+    where += models[i]->directory;
+    where += ')';
   }
-  std::string text =
-      "Usage: tavrune-convert " + choice + " [-C DIR] [-o OUT] [--if-changed]\n"
-      "                       [--wait SECONDS] [--quiet]\n"
-      "       tavrune-convert --check " + choice + " [-C DIR] [--quiet]\n"
-      "       tavrune-convert --verify " + choice + " [-C DIR] [-o OUT]\n"
-      "                       [--wait SECONDS] [--quiet]\n"
-      "Converts the coefficient files of " + where + " into the\n"
-      "Pascal units ixsat.pas and elsat.pas in DIR, as the KELDO Converter window\n"
-      "does. Status texts go to standard error, one a line.\n"
-      "\n";
+  std::string text;
+  const auto add = [&text](std::initializer_list<std::string_view> pieces) {
+    for (const std::string_view piece : pieces) text += piece;
+  };
+  // clang-format off
+  add({"Usage: tavrune-convert ", choice, " [-C DIR] [-o OUT] [--if-changed]\n"
+       "                       [--wait SECONDS] [--quiet]\n"
+       "       tavrune-convert --check ", choice, " [-C DIR] [--quiet]\n"
+       "       tavrune-convert --verify ", choice, " [-C DIR] [-o OUT]\n"
+       "                       [--wait SECONDS] [--quiet]\n"
+       "Converts the coefficient files of ", where, " into the\n"
+       "Pascal units ixsat.pas and elsat.pas in DIR, as the KELDO Converter window\n"
+       "does. Status texts go to standard error, one a line.\n"
+       "\n"});
+  // clang-format on
   for (const PrecisionModelRow* row : models) {
-    std::string option = "  " + std::string(row->flag);
+    std::string option = "  ";
+    option += row->flag;
     option.resize(20, ' ');
-    text += option + std::string(row->name) + " precision coefficients, " +
-            std::to_string(row->first_year) + "-" + std::to_string(kLastYear) +
-            (row->model == kDefaultPrecisionModel ? " (the default)\n" : "\n");
+    add({option, row->name, " precision coefficients, ", std::to_string(row->first_year), "-",
+         std::to_string(kLastYear),
+         row->model == kDefaultPrecisionModel ? " (the default)\n" : "\n"});
   }
   text +=
       "  -C DIR            read the coefficient files under DIR instead of the\n"
