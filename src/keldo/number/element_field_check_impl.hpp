@@ -306,6 +306,7 @@ KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::SurelyPassingRunUsing(char* f
     constexpr std::size_t last = size - kLanes;
     const auto accepted = [&](const std::array<Lanes, kMaxRunVectors>& lanes) {
       Bytes ok = Accepted(lanes[0], Bytes::Load(fields));
+#pragma GCC unroll 22
       for (std::size_t v = 1; v < whole; ++v) {
         ok = Bytes::And(ok, Accepted(lanes[v], Bytes::Load(fields + v * kLanes)));
       }
@@ -318,12 +319,14 @@ KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::SurelyPassingRunUsing(char* f
     bool fit = run_.narrow && accepted(run_.narrowed);
     if (!fit && accepted(run_.lanes)) {
       fit = true;
+#pragma GCC unroll 32
       for (std::size_t j = 0; j < count; ++j) fit &= ExponentFits(form, fields + j * N);
     }
     if (fit) {
       if (form.letter != std::string_view::npos) {
         // "D" + 1 is "E"; the other letters stay.
         char* const letters = fields + form.letter;
+#pragma GCC unroll 32
         for (std::size_t j = 0; j < count; ++j) {
           letters[j * N] = static_cast<char>(letters[j * N] + (letters[j * N] == 'D' ? 1 : 0));
         }

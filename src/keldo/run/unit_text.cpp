@@ -53,6 +53,7 @@ char* PutText(char* p, const std::array<char, N>& text) noexcept {
 template <std::size_t N>
 char* PutTexts(char* p, const std::array<CoefficientText, N>& texts) noexcept {
   p = PutText(p, texts[0]);
+#pragma GCC unroll 8
   for (std::size_t i = 1; i < N; ++i) {
     *p++ = ',';
     p = PutText(p, texts[i]);
@@ -166,8 +167,16 @@ void ElementLine::Fill(std::span<char> room) const {
   p = Put(p, "); cfy : (");
   p = PutTexts(p, record_.cfy);
   p = Put(p, ")");
-  std::memcpy(p, terminator_.data(), terminator_.size());
-  p += terminator_.size();
+  // The terminators in use are two or three bytes: their first two, then
+  // their last two (the same two where there are only two).
+  const std::size_t terminator_size = terminator_.size();
+  if (terminator_size >= 2 && terminator_size <= 3) {
+    std::memcpy(p, terminator_.data(), 2);
+    std::memcpy(p + terminator_size - 2, terminator_.data() + terminator_size - 2, 2);
+  } else {
+    std::memcpy(p, terminator_.data(), terminator_size);
+  }
+  p += terminator_size;
   Put(p, "\r\n");
 }
 
