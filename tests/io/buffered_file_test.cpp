@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "keldo/io/file_system.hpp"
@@ -124,6 +127,81 @@ TEST(WriteBuffer, DropsAFailedBlockAndKeepsWhatFollowsIt) {
   for (std::size_t i = 1; i < 10; ++i) expected += ByteAt(i);
   expected += 'z';
   EXPECT_EQ(transfers, std::vector<std::string>{expected});
+}
+
+// An input file over `content`, read in blocks of at most kBlock bytes.
+class StringInputFile final : public BufferedInputFile {
+ public:
+  explicit StringInputFile(std::string content) : content_(std::move(content)) {}
+  std::uint64_t Size() override { return content_.size(); }
+  void Close() override {}
+
+ private:
+  std::size_t ReadBlock(std::span<char> block) override {
+    const std::size_t n = std::min(block.size(), content_.size() - read_);
+    std::copy_n(content_.data() + read_, n, block.data());
+    read_ += n;
+    return n;
+  }
+
+  std::string content_;
+  std::size_t read_ = 0;
+};
+
+struct InPlaceCase {
+  const char* name;
+  std::size_t file_size;
+  std::vector<std::size_t> reads_before;  // by Read
+  std::size_t size;
+  bool in_place;
+};
+
+// ReadInPlace hands out only bytes the block already holds: never before
+// the first block, across a block's end or past the file's end. Where it
+// gives none the position stays and Read takes the same bytes; where it
+// gives them, they are the file's, and what the caller changes there is
+// not read again.
+TEST(BufferedInputFile, ReadsInPlaceOnlyWhatTheBlockHolds) {
+  const std::vector<InPlaceCase> cases = {
+      {"before any block", 2000, {}, 370, false},
+      {"inside the first block", 2000, {370}, 370, true},
+      {"up to the block's end", kBlock + 2000, {kBlock - 370}, 370, true},
+      {"across the block's end", kBlock + 2000, {kBlock - 369}, 370, false},
+      {"in the second block", kBlock + 2000, {kBlock - 369, 370}, 370, true},
+      {"up to the file's end", 740, {370}, 370, true},
+      {"past the file's end", 739, {370}, 370, false},
+      {"at the file's end", 740, {740}, 370, false},
+  };
+  for (const InPlaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string content(c.file_size, '\0');
+    SequenceFiller(0).Fill(content);
+    StringInputFile file(content);
+    std::size_t position = 0;
+    for (const std::size_t size : c.reads_before) {
+      std::string bytes(size, '\0');
+      ASSERT_EQ(file.Read(bytes), size);
+      position += size;
+    }
+    const std::size_t expected_size = std::min(c.size, c.file_size - position);
+    const std::string expected = content.substr(position, expected_size);
+    char* const bytes = file.ReadInPlace(c.size);
+    ASSERT_EQ(bytes != nullptr, c.in_place);
+    std::string got;
+    if (bytes != nullptr) {
+      got.assign(bytes, c.size);
+      std::fill_n(bytes, c.size, '#');
+    } else {
+      EXPECT_EQ(file.Position(), position);
+      got.assign(c.size, '\0');
+      got.resize(file.Read(got));
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(file.Position(), position + expected_size);
+    std::string rest(c.file_size - position - expected_size, '\0');
+    ASSERT_EQ(file.Read(rest), rest.size());
+    EXPECT_EQ(rest, content.substr(position + expected_size));
+  }
 }
 
 }  // namespace

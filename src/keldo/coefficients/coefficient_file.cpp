@@ -1,6 +1,7 @@
 #include "keldo/coefficients/coefficient_file.hpp"
 
 #include <array>
+#include <cstddef>
 #include <iterator>
 #include <span>
 #include <stdexcept>
@@ -75,6 +76,14 @@ void CoefficientFile::ReadRecord() {
     if (input_->Position() - got + RecordSize <= known_size_) FailChanged();
     throw EInOutError(io_error::kReadBeyondEnd);
   }
+}
+
+ElementRecord& CoefficientFile::ReadElementTexts() {
+  if (char* const bytes = input_->ReadInPlace(RecordSize)) {
+    return *reinterpret_cast<ElementRecord*>(bytes + offsetof(RecordArea, element));
+  }
+  ReadRecord();
+  return record_.element;
 }
 
 std::string_view CoefficientFile::RecordText() const noexcept {
@@ -174,8 +183,7 @@ const ElementRecord& ReadElementRecord(CoefficientFile& file, ElementCheck check
     return text;
   };
   return AtLocation(location, [&]() -> const ElementRecord& {
-    file.ReadRecord();
-    ElementRecord& element = file.record_.element;
+    ElementRecord& element = file.ReadElementTexts();
     group_name = "t0";
     std::size_t t0_letter = 0;
     if (check == ElementCheck::kFull ||

@@ -42,7 +42,9 @@ inline constexpr const char* kFileChangedWhileRead = "the file changed while it 
 
 // The bytes of one record as read. An element record's texts (bytes 20 to
 // 368) lie there in the layout of ElementRecord, so the reader checks them
-// in place and hands them on without copying them.
+// in place and hands them on without copying them: in the input's own
+// buffer where the record lies wholly there (InputFile::ReadInPlace), else
+// in a RecordArea of the file's.
 struct RecordArea {
   std::array<char, 20> lead{};
   ElementRecord element{};
@@ -74,6 +76,9 @@ class CoefficientFile {
 
   // Reads the next whole record into record_.
   void ReadRecord();
+  // Reads the next whole record, in place where the input has it
+  // buffered (see RecordArea), and gives its element texts.
+  ElementRecord& ReadElementTexts();
   [[noreturn]] void FailChanged() const;
   std::string_view RecordText() const noexcept;
 
@@ -105,7 +110,8 @@ CoefficientHeader ReadCoefficientHeader(CoefficientFile& file, int satellite_cou
                                         const FieldProblems* problems = nullptr);
 
 // Reads the next record as an element record, checking every field, and
-// hands it on in place: the record stays valid until the file's next read.
+// hands it on in place: the record stays valid until the file's next read
+// and while the file lives.
 // With `problems`, as for the header.
 const ElementRecord& ReadElementRecord(CoefficientFile& file,
                                        ElementCheck check = ElementCheck::kQuick,

@@ -44,6 +44,14 @@ std::size_t BufferedInputFile::Read(std::span<char> buffer) {
   return done;
 }
 
+char* BufferedInputFile::ReadInPlace(std::size_t size) {
+  if (filled_ - next_ < size) return nullptr;
+  char* const bytes = block_.get() + next_;
+  next_ += size;
+  position_ += size;
+  return bytes;
+}
+
 bool BufferedInputFile::Refill() {
   if (!block_) block_ = std::make_unique_for_overwrite<char[]>(kInputBufferBytes);
   const std::size_t got = ReadBlock({block_.get(), kInputBufferBytes});

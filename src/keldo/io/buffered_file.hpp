@@ -4,7 +4,8 @@
 //
 // - BufferedInputFile reads blocks of 64 KiB, so a caller reading record by
 //   record makes one system call per block, not per record. Position() is
-//   the caller's: the bytes handed out so far.
+//   the caller's: the bytes handed out so far. ReadInPlace hands out bytes
+//   in the block itself; it never reads a block.
 // - WriteBuffer collects writes in a block of 64 KiB (kFileBlockBytes) and
 //   hands the file whole blocks only: every transfer but the one Flush()
 //   makes is a whole number of 64 KiB blocks (one, or several where a
@@ -36,6 +37,8 @@ class BufferedInputFile : public InputFile {
   BufferedInputFile& operator=(const BufferedInputFile&) = delete;
 
   std::size_t Read(std::span<char> buffer) final;
+  // In the block, where the bytes lie wholly there already.
+  char* ReadInPlace(std::size_t size) final;
   std::uint64_t Position() final { return position_; }
 
  protected:

@@ -4,6 +4,8 @@
 
 namespace keldo {
 
+char* InputFile::ReadInPlace(std::size_t /*size*/) { return nullptr; }
+
 void OutputFile::WriteFilled(std::size_t size, const Filler& filler) {
   // Room for a line of either unit on the stack; anything longer on the heap.
   constexpr std::size_t kScratchBytes = 512;

@@ -48,6 +48,12 @@ class InputFile {
   // Reads up to buffer.size() bytes from the current position and advances
   // it; fewer bytes only at the end of the file, 0 there.
   virtual std::size_t Read(std::span<char> buffer) = 0;
+  // The next `size` bytes where they lie in a buffer of the file's own,
+  // the position advanced past them: the caller may read and change them
+  // until its next Read, ReadInPlace or the file's end. nullptr, with
+  // nothing read, where they are not all buffered (the caller then reads
+  // them with Read); always so by default.
+  virtual char* ReadInPlace(std::size_t size);
   // The file's size, asked of the system at each call.
   virtual std::uint64_t Size() = 0;
   // The size the system gave while the file was opened, where the open
