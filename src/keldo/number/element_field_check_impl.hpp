@@ -109,6 +109,18 @@ constexpr const std::array<LaneBytes, 32>& LaneBytesFor(ExponentLetters letters)
   return letters == ExponentLetters::kE ? kLaneBytesE : kLaneBytesEOrD;
 }
 
+// Each byte value as it leaves an exponent letter's place: "D" made
+// "E", every other byte itself.
+constexpr std::array<char, 256> MakeDMadeE() noexcept {
+  std::array<char, 256> table{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    table[b] = b == 'D' ? 'E' : static_cast<char>(static_cast<unsigned char>(b));
+  }
+  return table;
+}
+
+inline constexpr std::array<char, 256> kDMadeE = MakeDMadeE();
+
 }  // namespace element_field_detail
 
 inline bool ElementFieldCheck::SetLane(Lanes& lanes, std::size_t lane,
@@ -231,14 +243,19 @@ inline void ElementFieldCheck::MakeRunForm(std::size_t form_index, std::size_t w
   run_.width = 0;
   if (size < kLanes || size > kLanes * kMaxRunVectors) return;
   const std::size_t vectors = (size + kLanes - 1) / kLanes;
+  const bool narrowing = form.first_digit_most != 0xFF && form.first_digit_most != 0;
   for (std::size_t v = 0; v < vectors; ++v) {
     const std::size_t start = std::min(v * kLanes, size - kLanes);
-    for (std::size_t lane = 0; lane < kLanes; ++lane) {
-      const std::size_t at = (start + lane) % width;
+    // The lanes' offsets in their fields, from start % width on.
+    std::size_t at = start % width;
+    for (std::size_t lane = 0; lane < kLanes; ++lane, at = at + 1 == width ? 0 : at + 1) {
       if (!SetLane(run_.lanes[v], lane, form.accepted[at])) return;
-      SetLane(run_.narrowed[v], lane, form.accepted[at]);
-      if (at == form.first_digit_at && form.first_digit_most != 0xFF &&
-          form.first_digit_most != 0) {
+    }
+    run_.narrowed[v] = run_.lanes[v];
+    if (!narrowing) continue;
+    at = start % width;
+    for (std::size_t lane = 0; lane < kLanes; ++lane, at = at + 1 == width ? 0 : at + 1) {
+      if (at == form.first_digit_at) {
         // A digit lane: its range is "0" to "9", the only bytes it takes.
         run_.narrowed[v].high[lane] = form.first_digit_most;
         run_.narrowed[v].one[lane] = '0';
@@ -306,7 +323,6 @@ KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::SurelyPassingRunUsing(char* f
     constexpr std::size_t last = size - kLanes;
     const auto accepted = [&](const std::array<Lanes, kMaxRunVectors>& lanes) {
       Bytes ok = Accepted(lanes[0], Bytes::Load(fields));
-#pragma GCC unroll 22
       for (std::size_t v = 1; v < whole; ++v) {
         ok = Bytes::And(ok, Accepted(lanes[v], Bytes::Load(fields + v * kLanes)));
       }
@@ -324,11 +340,11 @@ KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::SurelyPassingRunUsing(char* f
     }
     if (fit) {
       if (form.letter != std::string_view::npos) {
-        // "D" + 1 is "E"; the other letters stay.
+        // "D" made "E"; the other letters stay.
         char* const letters = fields + form.letter;
 #pragma GCC unroll 32
         for (std::size_t j = 0; j < count; ++j) {
-          letters[j * N] = static_cast<char>(letters[j * N] + (letters[j * N] == 'D' ? 1 : 0));
+          letters[j * N] = element_field_detail::kDMadeE[static_cast<unsigned char>(letters[j * N])];
         }
       }
       return all;
