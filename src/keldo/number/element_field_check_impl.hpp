@@ -323,6 +323,9 @@ KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::SurelyPassingRunUsing(char* f
     constexpr std::size_t last = size - kLanes;
     const auto accepted = [&](const std::array<Lanes, kMaxRunVectors>& lanes) {
       Bytes ok = Accepted(lanes[0], Bytes::Load(fields));
+      // Seven vectors a step: a third of the loop steps of a record.
+      // Unrolled wholly, the lane sets no longer fit the registers.
+#pragma GCC unroll 7
       for (std::size_t v = 1; v < whole; ++v) {
         ok = Bytes::And(ok, Accepted(lanes[v], Bytes::Load(fields + v * kLanes)));
       }
