@@ -347,7 +347,8 @@ KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::SurelyPassingRunUsing(char* f
         char* const letters = fields + form.letter;
 #pragma GCC unroll 32
         for (std::size_t j = 0; j < count; ++j) {
-          letters[j * N] = element_field_detail::kDMadeE[static_cast<unsigned char>(letters[j * N])];
+          letters[j * N] =
+              element_field_detail::kDMadeE[static_cast<unsigned char>(letters[j * N])];
         }
       }
       return all;
