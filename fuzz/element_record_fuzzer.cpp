@@ -30,12 +30,12 @@
 #include <string_view>
 #include <vector>
 
+#include "element_model.hpp"
 #include "fuzz_property.hpp"
-#include "keldo/number/parse_real.hpp"
 #include "keldo/number/element_field_check_impl.hpp"
+#include "keldo/number/parse_real.hpp"
 #include "keldo/number/quick_number_check.hpp"
 #include "keldo/run/unit_text.hpp"
-#include "element_model.hpp"
 #include "record_reading.hpp"
 
 namespace {
@@ -73,14 +73,14 @@ void CheckQuickVerdicts(const std::string& record) {
       std::size_t vector_letter = 0;
       std::size_t scalar_letter = 0;
       const bool sure = keldo::SurelyPassesWithD(keldo::TextOf(field), 38, letter);
-      const bool vector = vector_check.SurelyPassesUsing<keldo::byte_vector::NativeBytes>(
-          field, 38, vector_letter);
-      const bool scalar = scalar_check.SurelyPassesUsing<keldo::byte_vector::ScalarBytes>(
-          field, 38, scalar_letter);
-      keldo::fuzz::Check(sure == vector && letter == vector_letter && sure == scalar &&
-                             letter == scalar_letter,
-                         "the vector check answers as the stateless one, on either lanes",
-                         std::string(keldo::TextOf(field)));
+      const bool vector =
+          vector_check.SurelyPassesUsing<keldo::byte_vector::NativeBytes>(field, 38, vector_letter);
+      const bool scalar =
+          scalar_check.SurelyPassesUsing<keldo::byte_vector::ScalarBytes>(field, 38, scalar_letter);
+      keldo::fuzz::Check(
+          sure == vector && letter == vector_letter && sure == scalar && letter == scalar_letter,
+          "the vector check answers as the stateless one, on either lanes",
+          std::string(keldo::TextOf(field)));
     }
   }
   {
@@ -101,7 +101,8 @@ void CheckQuickVerdicts(const std::string& record) {
   }
   {
     keldo::ElementFieldCheck run_check;
-    const std::string fields = record.substr(kFirstCoefficientOffset, kCoefficients * keldo::kCoefficientWidth);
+    const std::string fields =
+        record.substr(kFirstCoefficientOffset, kCoefficients * keldo::kCoefficientWidth);
     std::uint32_t expected = 0;
     std::string expected_fields = fields;
     for (std::size_t j = 0; j < kCoefficients; ++j) {
@@ -125,8 +126,8 @@ void CheckQuickVerdicts(const std::string& record) {
     }
   }
   for (std::size_t j = 0; j < kCoefficients; ++j) {
-    std::string field =
-        record.substr(kFirstCoefficientOffset + j * keldo::kCoefficientWidth, keldo::kCoefficientWidth);
+    std::string field = record.substr(kFirstCoefficientOffset + j * keldo::kCoefficientWidth,
+                                      keldo::kCoefficientWidth);
     std::size_t letter = 0;
     if (!keldo::SurelyPassesWithD(field, 38, letter)) continue;
     if (letter != std::string::npos && field[letter] == 'D') field[letter] = 'E';
@@ -161,9 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   keldo::testing::MemoryFileSystem full_disk;
   keldo::CoefficientFile full_file = keldo::fuzz::OpenInMemory(full_disk, record);
   keldo::ElementRecord full_element;
-  const std::string full_outcome = keldo::fuzz::Outcome([&] {
-    full_element = keldo::ReadElementRecord(full_file, keldo::ElementCheck::kFull);
-  });
+  const std::string full_outcome = keldo::fuzz::Outcome(
+      [&] { full_element = keldo::ReadElementRecord(full_file, keldo::ElementCheck::kFull); });
   keldo::fuzz::Check(full_outcome == outcome, "the quick check changes no outcome", record);
   if (outcome != "ok") return 0;
   std::string full_line;
@@ -173,11 +173,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   keldo::fuzz::Check(texts == expected, "a record hands on its own texts", record);
   std::string line;
   keldo::AppendElementLine(line, element, "),");
-  keldo::fuzz::Check(line == keldo::fuzz::ModelLine(texts), "the element line frames the record's texts", line);
-  keldo::fuzz::Check(line == full_line, "the element line is the same with the quick check off", line);
+  keldo::fuzz::Check(line == keldo::fuzz::ModelLine(texts),
+                     "the element line frames the record's texts", line);
+  keldo::fuzz::Check(line == full_line, "the element line is the same with the quick check off",
+                     line);
   for (std::size_t i = 0; i + 2 < line.size(); ++i) {
     const auto byte = static_cast<unsigned char>(line[i]);
-    keldo::fuzz::Check(byte >= 0x20 && byte < 0x7F, "an element line holds printable bytes only", line);
+    keldo::fuzz::Check(byte >= 0x20 && byte < 0x7F, "an element line holds printable bytes only",
+                       line);
   }
   return 0;
 }

@@ -36,9 +36,8 @@ bool Operand(const std::uint8_t* data, long double& value) {
   const unsigned exponent = sign_and_exponent & 0x7FFFU;
   const bool leading = (significand >> 63) != 0;
   if (exponent == 0 ? leading : !leading) return false;  // not canonical
-  const ExtendedReal parts = ExtendedReal::FromParts((sign_and_exponent & 0x8000U) != 0,
-                                                     static_cast<std::uint16_t>(exponent),
-                                                     significand);
+  const ExtendedReal parts = ExtendedReal::FromParts(
+      (sign_and_exponent & 0x8000U) != 0, static_cast<std::uint16_t>(exponent), significand);
   if (parts.IsNaN()) return false;
   value = keldo::x87::ToLongDouble(parts);
   return true;
@@ -50,12 +49,11 @@ std::string Hex(long double value) {
   return text;
 }
 
-void Compare(const char* operation, long double a, long double b, long double x87,
-             int x87_flags, const ExtendedReal& result, const FloatFlags& flags) {
-  const std::string detail = std::string(operation) + "(" + Hex(a) + ", " + Hex(b) +
-                             ") x87 " + Hex(x87);
-  keldo::fuzz::Check(result == keldo::x87::FromLongDouble(x87), "the value is the x87 one",
-                     detail);
+void Compare(const char* operation, long double a, long double b, long double x87, int x87_flags,
+             const ExtendedReal& result, const FloatFlags& flags) {
+  const std::string detail =
+      std::string(operation) + "(" + Hex(a) + ", " + Hex(b) + ") x87 " + Hex(x87);
+  keldo::fuzz::Check(result == keldo::x87::FromLongDouble(x87), "the value is the x87 one", detail);
   keldo::fuzz::Check(flags.overflow == ((x87_flags & FE_OVERFLOW) != 0),
                      "overflow is flagged as on the x87", detail);
   keldo::fuzz::Check(flags.invalid == ((x87_flags & FE_INVALID) != 0),
@@ -72,8 +70,8 @@ void CheckOperation(const char* name, long double a, long double b, X87 x87_oper
   const int x87_flags = std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO);
   std::feclearexcept(FE_ALL_EXCEPT);
   FloatFlags flags;
-  const ExtendedReal result = software_operation(keldo::x87::FromLongDouble(a),
-                                                 keldo::x87::FromLongDouble(b), flags);
+  const ExtendedReal result =
+      software_operation(keldo::x87::FromLongDouble(a), keldo::x87::FromLongDouble(b), flags);
   Compare(name, a, b, x87, x87_flags, result, flags);
 }
 
@@ -106,15 +104,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int only = size > 20 ? data[20] % 5 : -1;
 
   if (only < 0 || only == 0) {
-    CheckOperation("Add", a, b, [](long double x, long double y) { return x + y; }, keldo::Add);
+    CheckOperation(
+        "Add", a, b, [](long double x, long double y) { return x + y; }, keldo::Add);
   }
   if (only < 0 || only == 1) {
-    CheckOperation("Multiply", a, b, [](long double x, long double y) { return x * y; },
-                   keldo::Multiply);
+    CheckOperation(
+        "Multiply", a, b, [](long double x, long double y) { return x * y; }, keldo::Multiply);
   }
   if (only < 0 || only == 2) {
-    CheckOperation("Divide", a, b, [](long double x, long double y) { return x / y; },
-                   keldo::Divide);
+    CheckOperation(
+        "Divide", a, b, [](long double x, long double y) { return x / y; }, keldo::Divide);
   }
   if (only < 0 || only == 3) {
     const ExtendedReal rounded = keldo::RoundToInteger(keldo::x87::FromLongDouble(a));

@@ -26,8 +26,8 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-std::string ReferenceExtractWords(std::string_view text, std::string_view separator,
-                                  int n, int count) {
+std::string ReferenceExtractWords(std::string_view text, std::string_view separator, int n,
+                                  int count) {
   std::string result;
   text = Trimmed(text);
   for (int skip = 1; skip < n; ++skip) {
@@ -55,10 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = rest.substr(separator_size);
 
   const std::string result = keldo::ExtractWords(text, separator, n, count);
-  keldo::fuzz::Check(result == ReferenceExtractWords(text, separator, n, count),
-                     "ExtractWords follows the word rules",
-                     "n=" + std::to_string(n) + " count=" + std::to_string(count) +
-                         " text=" + std::string(text));
+  keldo::fuzz::Check(
+      result == ReferenceExtractWords(text, separator, n, count),
+      "ExtractWords follows the word rules",
+      "n=" + std::to_string(n) + " count=" + std::to_string(count) + " text=" + std::string(text));
 
   const std::string word = keldo::ExtractWords(text, "", n, 1);
   keldo::fuzz::Check(word.find(' ') == std::string::npos &&

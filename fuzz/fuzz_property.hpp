@@ -28,11 +28,9 @@ inline std::string Escaped(std::string_view text) {
   return out;
 }
 
-[[noreturn]] inline void PropertyFailed(std::string_view property,
-                                        std::string_view detail) {
-  std::fprintf(stderr, "property failed: %.*s\n  %s\n",
-               static_cast<int>(property.size()), property.data(),
-               Escaped(detail).c_str());
+[[noreturn]] inline void PropertyFailed(std::string_view property, std::string_view detail) {
+  std::fprintf(stderr, "property failed: %.*s\n  %s\n", static_cast<int>(property.size()),
+               property.data(), Escaped(detail).c_str());
   std::abort();
 }
 

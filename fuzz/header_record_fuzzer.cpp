@@ -37,9 +37,12 @@ CoefficientHeader ModelHeader(const std::string& record, int k) {
   auto word = [&](int m) { return keldo::ExtractWords(text, "", m, 1); };
   CoefficientHeader header;
   const auto count = static_cast<std::size_t>(k);
-  for (std::size_t i = 0; i < count; ++i) header.idn[i] = keldo::ParseInteger(word(static_cast<int>(i) + 3));
-  for (std::size_t i = 0; i < count; ++i) header.freq[i] = CheckedDouble(word(k + 3 + static_cast<int>(i)));
-  for (std::size_t i = 0; i < count; ++i) header.dellt[i] = CheckedDouble(word(2 * k + 3 + static_cast<int>(i)));
+  for (std::size_t i = 0; i < count; ++i)
+    header.idn[i] = keldo::ParseInteger(word(static_cast<int>(i) + 3));
+  for (std::size_t i = 0; i < count; ++i)
+    header.freq[i] = CheckedDouble(word(k + 3 + static_cast<int>(i)));
+  for (std::size_t i = 0; i < count; ++i)
+    header.dellt[i] = CheckedDouble(word(2 * k + 3 + static_cast<int>(i)));
   header.ienrf = keldo::ParseInteger(word(3 * k + 3));
   header.djori = CheckedDouble(word(3 * k + 4));
   return header;
@@ -68,19 +71,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   CoefficientHeader expected;
-  const std::string expected_outcome = keldo::fuzz::Outcome([&] { expected = ModelHeader(record, k); });
+  const std::string expected_outcome =
+      keldo::fuzz::Outcome([&] { expected = ModelHeader(record, k); });
 
   keldo::testing::MemoryFileSystem disk;
   keldo::CoefficientFile file = keldo::fuzz::OpenInMemory(disk, record);
   CoefficientHeader actual;
   const std::string outcome =
       keldo::fuzz::Outcome([&] { actual = keldo::ReadCoefficientHeader(file, k); });
-  keldo::fuzz::Check(outcome == expected_outcome, "a header read fails as its steps say",
-                     "K=" + std::to_string(k) + " got \"" + outcome + "\" expected \"" +
-                         expected_outcome + "\"");
+  keldo::fuzz::Check(
+      outcome == expected_outcome, "a header read fails as its steps say",
+      "K=" + std::to_string(k) + " got \"" + outcome + "\" expected \"" + expected_outcome + "\"");
   if (outcome == "ok") {
-    keldo::fuzz::Check(SameHeader(actual, expected), "a header holds each word's value in its place",
-                       record);
+    keldo::fuzz::Check(SameHeader(actual, expected),
+                       "a header holds each word's value in its place", record);
   }
   return 0;
 }

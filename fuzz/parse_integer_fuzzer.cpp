@@ -35,8 +35,7 @@ std::optional<std::int32_t> ReferenceParseInteger(std::string_view text) {
   if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
     hex = true;
     i += 1;
-  } else if (i + 1 < text.size() && text[i] == '0' &&
-             (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+  } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
     hex = true;
     i += 2;
   } else if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
@@ -46,8 +45,8 @@ std::optional<std::int32_t> ReferenceParseInteger(std::string_view text) {
   if (i == text.size()) return std::nullopt;
   std::int64_t value = 0;
   for (; i < text.size(); ++i) {
-    const int digit = hex ? HexDigit(text[i])
-                          : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+    const int digit =
+        hex ? HexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
     if (digit < 0) return std::nullopt;
     value = value * (hex ? 16 : 10) + digit;
     if (value > 0xFFFFFFFFLL) return std::nullopt;
@@ -62,21 +61,20 @@ std::optional<std::int32_t> Parse(std::string_view text) {
   try {
     return keldo::ParseInteger(text);
   } catch (const keldo::EConvertError& failure) {
-    const std::string expected =
-        "'" + std::string(text) + "' is not a valid integer value";
-    keldo::fuzz::Check(failure.Message() == expected,
-                       "a rejected integer text is quoted whole", text);
+    const std::string expected = "'" + std::string(text) + "' is not a valid integer value";
+    keldo::fuzz::Check(failure.Message() == expected, "a rejected integer text is quoted whole",
+                       text);
     return std::nullopt;
   }
 }
 
 void CheckFormatted(std::int32_t value) {
   const std::string text = keldo::FormatInteger(value);
-  keldo::fuzz::Check(text == std::to_string(value),
-                     "FormatInteger reads like std::to_string", text);
+  keldo::fuzz::Check(text == std::to_string(value), "FormatInteger reads like std::to_string",
+                     text);
   const std::optional<std::int32_t> back = Parse(text);
-  keldo::fuzz::Check(back.has_value() && *back == value,
-                     "ParseInteger(FormatInteger(v)) == v", text);
+  keldo::fuzz::Check(back.has_value() && *back == value, "ParseInteger(FormatInteger(v)) == v",
+                     text);
 }
 
 }  // namespace
@@ -86,10 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::optional<std::int32_t> expected = ReferenceParseInteger(text);
   const std::optional<std::int32_t> actual = Parse(text);
-  keldo::fuzz::Check(expected.has_value() == actual.has_value(),
-                     expected ? "a valid integer text is accepted"
-                              : "an invalid integer text is rejected",
-                     text);
+  keldo::fuzz::Check(
+      expected.has_value() == actual.has_value(),
+      expected ? "a valid integer text is accepted" : "an invalid integer text is rejected", text);
   if (actual) {
     keldo::fuzz::Check(*actual == *expected, "ParseInteger yields the value", text);
     CheckFormatted(*actual);

@@ -44,8 +44,7 @@ std::optional<ExtendedReal> Parse(std::string_view text, char mark) {
   try {
     return keldo::ParseReal(text, mark);
   } catch (const keldo::EConvertError& failure) {
-    Check(failure.Message() ==
-              "'" + std::string(text) + "' is not a valid floating point value",
+    Check(failure.Message() == "'" + std::string(text) + "' is not a valid floating point value",
           "a rejected real text is quoted whole", text);
     return std::nullopt;
   }
@@ -87,8 +86,7 @@ void CheckRoundings(const ExtendedReal& value, std::string_view text) {
   if (double_overflow) return;
 
   const std::string formatted = keldo::FormatReal(d, '.');
-  Check(formatted == keldo::x87::FormatReal(d, '.'),
-        "FormatReal follows the digit rules", text);
+  Check(formatted == keldo::x87::FormatReal(d, '.'), "FormatReal follows the digit rules", text);
   Check(formatted.find_first_not_of("0123456789-.E") == std::string::npos,
         "FormatReal writes digits, '-', '.' and 'E' only", formatted);
   const std::optional<ExtendedReal> back = Parse(formatted, '.');

@@ -48,8 +48,7 @@ const std::vector<std::string>& Texts() {
       char buffer[32];
       const auto digits = static_cast<long long>(engine() % 10000000000ull);
       const int e = static_cast<int>(engine() % 40) - 20;
-      std::snprintf(buffer, sizeof buffer, " %s0.%010lldE%+03d", (i % 2) ? "-" : " ",
-                    digits, e);
+      std::snprintf(buffer, sizeof buffer, " %s0.%010lldE%+03d", (i % 2) ? "-" : " ", digits, e);
       t.emplace_back(buffer);
     }
     return t;
@@ -62,8 +61,8 @@ void FormatWithKeldo(benchmark::State&, double value) {
 }
 void FormatWithToChars(benchmark::State&, double value) {
   char buffer[32];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value,
-                               std::chars_format::general, 15);
+  const auto r =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
   benchmark::DoNotOptimize(std::string(buffer, r.ptr));
 }
 void FormatWithSnprintf(benchmark::State&, double value) {
@@ -113,8 +112,7 @@ void RunRatio(benchmark::State& state, const std::vector<Input>& inputs, Keldo k
     keldo_time += t1 - t0;
     baseline_time += t2 - t1;
   }
-  const double calls =
-      static_cast<double>(state.iterations()) * static_cast<double>(inputs.size());
+  const double calls = static_cast<double>(state.iterations()) * static_cast<double>(inputs.size());
   const double keldo_ns = std::chrono::duration<double, std::nano>(keldo_time).count() / calls;
   const double base_ns = std::chrono::duration<double, std::nano>(baseline_time).count() / calls;
   state.counters["keldo_ns"] = keldo_ns;

@@ -100,10 +100,11 @@ Times Now() {
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return {std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(),
-          static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) * 1e-9,
-          static_cast<double>(usage.ru_stime.tv_sec) +
-              static_cast<double>(usage.ru_stime.tv_usec) * 1e-6};
+  return {
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(),
+      static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) * 1e-9,
+      static_cast<double>(usage.ru_stime.tv_sec) +
+          static_cast<double>(usage.ru_stime.tv_usec) * 1e-6};
 }
 
 Times Since(const Times& start) {
@@ -120,8 +121,9 @@ void ReadInputs(const std::filesystem::path& root, keldo::PrecisionModel model,
   std::size_t sum = 0;
   for (const keldo::Planet& planet : keldo::PlanetTable) {
     for (int year = keldo::FirstYear(model); year <= keldo::kLastYear; ++year) {
-      const std::filesystem::path path = root / std::string(keldo::InputDirectory(model)) /
-                                         (std::string(planet.base_name) + "." + std::to_string(year));
+      const std::filesystem::path path =
+          root / std::string(keldo::InputDirectory(model)) /
+          (std::string(planet.base_name) + "." + std::to_string(year));
       const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
       if (in < 0) std::abort();
       for (ssize_t got; (got = ::read(in, block.data(), block.size())) > 0;) {

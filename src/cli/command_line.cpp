@@ -1,8 +1,8 @@
 #include "command_line.hpp"
 
 #include <array>
-#include <initializer_list>
 #include <cstddef>
+#include <initializer_list>
 
 namespace keldo::cli {
 
@@ -14,7 +14,8 @@ std::uint32_t WaitValue(const std::string& seconds) {
   std::uint32_t value = 0;
   for (const char c : seconds) {
     if (c < '0' || c > '9' || value > kMaxSeconds) {
-      throw UsageError("--wait needs whole seconds from 0 to 86400, not " + options::Quoted(seconds));
+      throw UsageError("--wait needs whole seconds from 0 to 86400, not " +
+                       options::Quoted(seconds));
     }
     value = value * 10 + static_cast<std::uint32_t>(c - '0');
   }
@@ -117,20 +118,28 @@ namespace {
 
 // The models' options follow the others, one per row of PrecisionModels.
 enum OptionIndex : std::size_t {
-  kHelp, kVersion, kQuiet, kIfChanged, kCheck, kVerify, kDirectory, kOutputDirectory, kWait,
+  kHelp,
+  kVersion,
+  kQuiet,
+  kIfChanged,
+  kCheck,
+  kVerify,
+  kDirectory,
+  kOutputDirectory,
+  kWait,
   kFirstModel
 };
 constexpr std::array<options::Option, kFirstModel + PrecisionModels.size()> kOptions = [] {
   std::array<options::Option, kFirstModel + PrecisionModels.size()> table{{
-    {.name = "help", .ends_reading = true},
-    {.name = "version", .ends_reading = true},
-    {.name = "quiet"},
-    {.name = "if-changed"},
-    {.name = "check"},
-    {.name = "verify"},
-    {.short_name = 'C', .takes_value = true, .value = "a directory"},
-    {.name = "output-dir", .short_name = 'o', .takes_value = true, .value = "a directory"},
-    {.name = "wait", .takes_value = true, .value = "whole seconds"},
+      {.name = "help", .ends_reading = true},
+      {.name = "version", .ends_reading = true},
+      {.name = "quiet"},
+      {.name = "if-changed"},
+      {.name = "check"},
+      {.name = "verify"},
+      {.short_name = 'C', .takes_value = true, .value = "a directory"},
+      {.name = "output-dir", .short_name = 'o', .takes_value = true, .value = "a directory"},
+      {.name = "wait", .takes_value = true, .value = "whole seconds"},
   }};
   for (std::size_t i = 0; i < PrecisionModels.size(); ++i) {
     table[kFirstModel + i] = {.name = PrecisionModels[i].flag.substr(2)};  // "--low": "low"
@@ -161,8 +170,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
         break;
       case kCheck:
       case kVerify: {
-        const auto action = found.option == kCheck ? CommandLine::Action::Check
-                                                   : CommandLine::Action::Verify;
+        const auto action =
+            found.option == kCheck ? CommandLine::Action::Check : CommandLine::Action::Verify;
         if (action_given && command.action != action) {
           throw UsageError("--check and --verify exclude each other");
         }

@@ -27,7 +27,7 @@ struct CommandLine {
 
   Action action = Action::Convert;
   PrecisionModel model = kDefaultPrecisionModel;
-  std::string directory = ".";  // where the coefficient sets lie
+  std::string directory = ".";   // where the coefficient sets lie
   std::string output_directory;  // where the units go; empty: `directory`
   bool if_changed = false;       // leave units that would not change untouched
   bool quiet = false;            // no status texts

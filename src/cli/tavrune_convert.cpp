@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
-#include <new>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,14 +123,13 @@ int Verify(const keldo::cli::CommandLine& command) {
   const keldo::StatusOperations status = StatusFor(command);
   const Folders folders(command);
   const keldo::UnitsVerdict verdict =
-      keldo::VerifyUnits(command.model, status, *folders.inputs, folders.Units(),
-                         command.wait_ms);
+      keldo::VerifyUnits(command.model, status, *folders.inputs, folders.Units(), command.wait_ms);
   switch (verdict.kind) {
     case keldo::UnitsVerdict::Kind::Same:
       return 0;
     case keldo::UnitsVerdict::Kind::Missing:
-      return ReportFailure(verdict.unit, keldo::EInOutError::MessageFor(
-                                             keldo::io_error::kFileNotFound));
+      return ReportFailure(verdict.unit,
+                           keldo::EInOutError::MessageFor(keldo::io_error::kFileNotFound));
     case keldo::UnitsVerdict::Kind::Differs:
       std::cerr << (std::string(kProgram) + ": " + verdict.unit + ": line " +
                     std::to_string(verdict.line) + " differs\n")

@@ -15,8 +15,8 @@ namespace keldo::gui {
 bool HoldsCoefficientSets(const QString& folder) {
   const QDir dir(folder);
   for (const PrecisionModelRow& row : PrecisionModels) {
-    const QString directory = QString::fromLatin1(row.directory.data(),
-                                                  static_cast<qsizetype>(row.directory.size()));
+    const QString directory =
+        QString::fromLatin1(row.directory.data(), static_cast<qsizetype>(row.directory.size()));
     if (QFileInfo(dir.filePath(directory)).isDir()) return true;
   }
   return false;
@@ -43,8 +43,8 @@ std::string EnterDataFolderByBytes(const std::string& folder) {
 void OpenDataFolder(const QString& folder) {
   const std::string reason = EnterDataFolder(folder);
   if (!reason.empty()) {
-    throw std::runtime_error("Cannot open the folder " + QDir::toNativeSeparators(folder).toStdString() +
-                             ": " + reason);
+    throw std::runtime_error("Cannot open the folder " +
+                             QDir::toNativeSeparators(folder).toStdString() + ": " + reason);
   }
 }
 

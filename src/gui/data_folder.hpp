@@ -37,7 +37,6 @@ QString ChooseFolderWithDialog(QWidget* parent, const QString& start);
 // At a start without a folder: when the current directory holds no
 // coefficient set, asks `choose` once and opens the folder chosen
 // (OpenDataFolder). Cancelling keeps the current directory.
-void AskForDataFolderIfNone(QWidget* parent,
-                                   const FolderChooser& choose = ChooseFolderWithDialog);
+void AskForDataFolderIfNone(QWidget* parent, const FolderChooser& choose = ChooseFolderWithDialog);
 
 }  // namespace keldo::gui

@@ -3,9 +3,9 @@
 #include "options/options.hpp"
 
 #include <QMessageLogContext>
-#include <string>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace keldo::gui {
 
@@ -29,7 +29,7 @@ void HoldOrFail(QtMsgType type, const QMessageLogContext& context, const QString
     std::_Exit(1);
   }
   held_messages.push_back({type, QByteArray(context.category), QByteArray(context.file),
-                            context.line, QByteArray(context.function), text});
+                           context.line, QByteArray(context.function), text});
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ int main(int argc, char* argv[]) {
   display.Opened();
   QCoreApplication::setApplicationVersion(QStringLiteral(KELDO_VERSION));
   keldo::forms::TApplication application;
-  if (!command.folder) keldo::forms::DispatchEvent([] { keldo::gui::AskForDataFolderIfNone(nullptr); });
+  if (!command.folder)
+    keldo::forms::DispatchEvent([] { keldo::gui::AskForDataFolderIfNone(nullptr); });
   application.CreateForm(keldo::Form1);
   const keldo::gui::FolderDrop folder_drop(*keldo::Form1);
   return application.Run();

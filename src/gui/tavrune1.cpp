@@ -46,17 +46,16 @@ void TForm1::Button1Click(forms::TObject* /*Sender*/) {
   // While another conversion holds the directory, the window says so and
   // keeps handling its events, so it can be moved, repainted and closed; a
   // close gives the wait up, and the window closes once the run has left.
-  const StatusOperations status{
-      [this](const std::string& text) { lblProgress->SetCaption(text); },
-      [this] { Repaint(); },
-      [this](const std::string&, long) {
-        lblProgress->SetCaption(kWaitingText);
-        Repaint();
-      },
-      [this] {
-        forms::TApplication::ProcessMessages();
-        return !close_requested_;
-      }};
+  const StatusOperations status{[this](const std::string& text) { lblProgress->SetCaption(text); },
+                                [this] { Repaint(); },
+                                [this](const std::string&, long) {
+                                  lblProgress->SetCaption(kWaitingText);
+                                  Repaint();
+                                },
+                                [this] {
+                                  forms::TApplication::ProcessMessages();
+                                  return !close_requested_;
+                                }};
   try {
     ConversionRun(model, status);
   } catch (const ELockNotGranted&) {

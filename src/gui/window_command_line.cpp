@@ -72,8 +72,7 @@ WindowCommandLine ParseWindowCommandLine(const QStringList& arguments) {
   WindowCommandLine command;
   for (const options::Found& found : reading.options) {
     if (found.option >= kFirstToolkit && found.joined) {
-      throw WindowUsageError("option '" + found.written +
-                             "' takes its value as the next argument");
+      throw WindowUsageError("option '" + found.written + "' takes its value as the next argument");
     }
     switch (found.option) {
       case kHelp:

@@ -22,7 +22,7 @@ struct WindowCommandLine {
   enum class Action { ShowWindow, ShowHelp, ShowVersion };
 
   Action action = Action::ShowWindow;
-  std::optional<QString> folder;    // absent: the current directory
+  std::optional<QString> folder;  // absent: the current directory
   // The folder's name as the command line gave it, byte for byte (a name
   // that is not UTF-8 has no QString that gives its bytes back); empty
   // when `folder` did not come from the program's arguments.

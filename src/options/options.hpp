@@ -21,12 +21,12 @@
 namespace keldo::options {
 
 struct Option {
-  std::string_view name = {};       // the long name without dashes; empty: none
-  char short_name = 0;              // 0: none
+  std::string_view name = {};  // the long name without dashes; empty: none
+  char short_name = 0;         // 0: none
   bool takes_value = false;
   std::string_view value = "a value";  // what it needs, for "option '-C' needs a directory"
-  bool single_dash = false;         // also written -name
-  bool ends_reading = false;        // answered at once
+  bool single_dash = false;            // also written -name
+  bool ends_reading = false;           // answered at once
 };
 
 // One option as found: its index in the table, how it was written (without

@@ -78,9 +78,8 @@ TEST_F(CompanionOptions, OutputDirectoryTakesTheUnitsAndTheDataFolderIsOnlyRead)
     if (entry.is_directory()) fs::permissions(entry.path(), fs::perms(0555));
   }
   fs::permissions(Data(), fs::perms(0555));
-  const ProcessResult result = testing::RunProcess(testing::AsOrdinaryUser(
-      testing::TargetProgram(KELDO_CONVERT_BINARY,
-                             {"--quiet", "-C", Data().string(), "-o", Out().string()})));
+  const ProcessResult result = testing::RunProcess(testing::AsOrdinaryUser(testing::TargetProgram(
+      KELDO_CONVERT_BINARY, {"--quiet", "-C", Data().string(), "-o", Out().string()})));
   fs::permissions(Data(), fs::perms(0755));
 
   EXPECT_EQ(result.exit_code, 0) << result.err;
@@ -107,8 +106,9 @@ TEST_F(CompanionOptions, IfChangedLeavesCurrentUnitsUntouchedAndReplacesChangedO
 
   const ProcessResult again = Convert(convert);
   EXPECT_EQ(again.exit_code, 0) << again.err;
-  EXPECT_TRUE(again.err.ends_with("Processing file: uranus 2020\nUnits unchanged\n"
-                                  "Processing Complete...\n"))
+  EXPECT_TRUE(
+      again.err.ends_with("Processing file: uranus 2020\nUnits unchanged\n"
+                          "Processing Complete...\n"))
       << again.err;
   ExpectSameStamp(ixsat, Out() / "ixsat.pas");
   ExpectSameStamp(elsat, Out() / "elsat.pas");
@@ -120,8 +120,8 @@ TEST_F(CompanionOptions, IfChangedLeavesCurrentUnitsUntouchedAndReplacesChangedO
   words.back() = "2452640.5";
   mars.replace(0, 370, testing::HeaderRecordBytes(words));
   WriteBytes(Data() / "lowprec/mars.2003", mars);
-  const ProcessResult changed = Convert({"--quiet", "-C", Data().string(), "-o",
-                                         Out().string(), "--if-changed"});
+  const ProcessResult changed =
+      Convert({"--quiet", "-C", Data().string(), "-o", Out().string(), "--if-changed"});
   EXPECT_EQ(changed.exit_code, 0) << changed.err;
   EXPECT_NE(StampOf(Out() / "ixsat.pas").inode, ixsat.inode);
   EXPECT_NE(StampOf(Out() / "elsat.pas").inode, elsat.inode);
@@ -134,9 +134,9 @@ TEST_F(CompanionOptions, IfChangedLeavesCurrentUnitsUntouchedAndReplacesChangedO
   jupiter.replace(370 + 29, 17, " 0.5000000000E+00");  // record 1, cmx[1]
   WriteBytes(Data() / "lowprec/jupiter.2010", jupiter);
   const std::string ixsat_bytes = ReadBytes(Out() / "ixsat.pas");
-  EXPECT_EQ(Convert({"--quiet", "-C", Data().string(), "-o", Out().string(), "--if-changed"})
-                .exit_code,
-            0);
+  EXPECT_EQ(
+      Convert({"--quiet", "-C", Data().string(), "-o", Out().string(), "--if-changed"}).exit_code,
+      0);
   EXPECT_EQ(ReadBytes(Out() / "ixsat.pas"), ixsat_bytes);
   EXPECT_NE(StampOf(Out() / "ixsat.pas").inode, ixsat_now.inode);
   EXPECT_NE(StampOf(Out() / "elsat.pas").inode, elsat_now.inode);
@@ -192,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         VerifyCase{"Same", [](const fs::path&) {}, 0, ""},
         VerifyCase{"ElsatDiffersAtOneLine",
-                   [](const fs::path& out) { EditLine(out / "elsat.pas", 200, "( t0 : 0 )"); },
-                   1, "tavrune-convert: elsat.pas: line 200 differs\n"},
+                   [](const fs::path& out) { EditLine(out / "elsat.pas", 200, "( t0 : 0 )"); }, 1,
+                   "tavrune-convert: elsat.pas: line 200 differs\n"},
         VerifyCase{"IxsatDiffersInItsFirstLine",
                    [](const fs::path& out) { EditLine(out / "ixsat.pas", 1, "unit ixsat2;"); }, 1,
                    "tavrune-convert: ixsat.pas: line 1 differs\n"},

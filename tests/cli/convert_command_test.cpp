@@ -28,8 +28,8 @@ namespace keldo {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ProcessResult;
 using testing::Listing;
+using testing::ProcessResult;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -45,7 +45,6 @@ ProcessResult Convert(const std::vector<std::string>& arguments,
   return testing::RunProcess(testing::TargetProgram(KELDO_CONVERT_BINARY, arguments),
                              working_directory);
 }
-
 
 // Offsets of the fields inside an element record.
 std::size_t T0() { return 20; }
@@ -78,7 +77,8 @@ void RewriteHeader(const fs::path& file, int planet_number, int year,
 class ConvertCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    sample::WriteSampleModel(dir_.Path(), PrecisionModel::Low, {.records_per_file = kRecordsPerFile});
+    sample::WriteSampleModel(dir_.Path(), PrecisionModel::Low,
+                             {.records_per_file = kRecordsPerFile});
     WriteBytes(dir_ / "ixsat.pas", kOldIxsat);
     WriteBytes(dir_ / "elsat.pas", kOldElsat);
   }
@@ -179,8 +179,7 @@ const BadInput kBadInputs[] = {
        fs::create_symlink("no-such-file", d / "mars.2000");
      },
      Failure("lowprec/mars.2000: File not found.")},
-    {"UnreadableFile",
-     [](const fs::path& d) { fs::permissions(d / "mars.2001", fs::perms::none); },
+    {"UnreadableFile", [](const fs::path& d) { fs::permissions(d / "mars.2001", fs::perms::none); },
      Failure("lowprec/mars.2001: File access denied."), /*needs_unprivileged=*/true},
 
     // Header records.
@@ -255,12 +254,22 @@ const BadInput kBadInputs[] = {
      Failure("lowprec/saturne.1997: record 1, cmy[1]: ' 0.1234567890E+0\xb2' is not a valid "
              "floating point value.")},
     {"NulInsideACoefficient",
-     [](const fs::path& d) { PatchRecord(d / "saturne.1998", 2, Cfy(1), " 0.1234\0" "56789E+01"s); },
-     Failure("lowprec/saturne.1998: record 2, cfy[1]: ' 0.1234\0" "56789E+01' is not a valid "
+     [](const fs::path& d) {
+       PatchRecord(d / "saturne.1998", 2, Cfy(1),
+                   " 0.1234\0"
+                   "56789E+01"s);
+     },
+     Failure("lowprec/saturne.1998: record 2, cfy[1]: ' 0.1234\0"
+             "56789E+01' is not a valid "
              "floating point value."s)},
     {"NulInsideT0",
-     [](const fs::path& d) { PatchRecord(d / "saturne.1999", 1, T0(), "24504\0" "9.5"s); },
-     Failure("lowprec/saturne.1999: record 1, t0: '24504\0" "9.5' is not a valid floating "
+     [](const fs::path& d) {
+       PatchRecord(d / "saturne.1999", 1, T0(),
+                   "24504\0"
+                   "9.5"s);
+     },
+     Failure("lowprec/saturne.1999: record 1, t0: '24504\0"
+             "9.5' is not a valid floating "
              "point value."s)},
 };
 
@@ -324,8 +333,8 @@ TEST_F(ConvertCommand, CheckOfASoundSetFindsNoProblem) {
 // Failures on the units and the directory.
 
 TEST_F(ConvertCommand, ReadOnlyUnitFailsBeforeTheFirstStatusText) {
-  fs::permissions(dir_ / "ixsat.pas", fs::perms::owner_read | fs::perms::group_read |
-                                          fs::perms::others_read);
+  fs::permissions(dir_ / "ixsat.pas",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const std::set<std::string> before = Listing(dir_.Path());
   const ProcessResult result = Convert({"-C", Root()});
   EXPECT_EQ(result.exit_code, 1);
@@ -393,14 +402,14 @@ TEST_P(ConvertModel, WritesTheCoresUnitsAndEveryStatusText) {
     ConversionRun(model, StatusOperations{}, files);
   }
 
-  const ProcessResult result =
-      Convert({model == PrecisionModel::High ? "--high" : "--low", "-C", by_command.Path().string()});
+  const ProcessResult result = Convert(
+      {model == PrecisionModel::High ? "--high" : "--low", "-C", by_command.Path().string()});
 
   std::string expected;
   for (const Planet& planet : PlanetTable) {
     for (int year = FirstYear(model); year <= kLastYear; ++year) {
-      expected += "Processing file: " + std::string(planet.base_name) + " " +
-                  std::to_string(year) + "\n";
+      expected +=
+          "Processing file: " + std::string(planet.base_name) + " " + std::to_string(year) + "\n";
     }
   }
   expected += "Processing Complete...\n";
@@ -430,8 +439,8 @@ TEST_F(ConvertCommand, QuietPrintsNothing) {
 // Status texts are progress only: a reader of standard error that goes away
 // must not stop the conversion half-way, leaving its temporaries behind.
 TEST_F(ConvertCommand, ConvertsOnWhenStandardErrorIsNoLongerRead) {
-  const int exit_code = testing::RunWithAbandonedStderr(
-      testing::TargetProgram(KELDO_CONVERT_BINARY, {"-C", Root()}));
+  const int exit_code =
+      testing::RunWithAbandonedStderr(testing::TargetProgram(KELDO_CONVERT_BINARY, {"-C", Root()}));
   EXPECT_EQ(exit_code, 0);
   EXPECT_NE(ReadBytes(dir_ / "elsat.pas").find("// Total elements =192\r\n"), std::string::npos);
   std::set<std::string> expected = {"ixsat.pas", "elsat.pas", "lowprec/"};
@@ -496,7 +505,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{{"--Low"}, 2, "", UsageError("unrecognised option '--Low'")},
         ArgumentCase{{"--quiet=yes"}, 2, "", UsageError("option '--quiet' takes no value")},
         ArgumentCase{{"-Cdata", "-o"}, 2, "", UsageError("option '-o' needs a directory")},
-        ArgumentCase{{"--output-dir"}, 2, "", UsageError("option '--output-dir' needs a directory")},
+        ArgumentCase{
+            {"--output-dir"}, 2, "", UsageError("option '--output-dir' needs a directory")},
         ArgumentCase{{"extra"}, 2, "", UsageError("unexpected argument 'extra'")},
         ArgumentCase{{"-"}, 2, "", UsageError("unexpected argument '-'")},
         ArgumentCase{{"--", "--help"}, 2, "", UsageError("unexpected argument '--help'")},
@@ -505,16 +515,24 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{{"--low", "--high"}, 2, "", UsageError("--low and --high exclude each other")},
         ArgumentCase{{"--high", "--low"}, 2, "", UsageError("--low and --high exclude each other")},
         ArgumentCase{{"-o"}, 2, "", UsageError("option '-o' needs a directory")},
-        ArgumentCase{{"--output-dir="}, 2, "", UsageError("option '--output-dir' needs a directory")},
-        ArgumentCase{{"--check", "--verify"}, 2, "", UsageError("--check and --verify exclude each other")},
-        ArgumentCase{{"--check", "--if-changed"}, 2, "",
+        ArgumentCase{
+            {"--output-dir="}, 2, "", UsageError("option '--output-dir' needs a directory")},
+        ArgumentCase{
+            {"--check", "--verify"}, 2, "", UsageError("--check and --verify exclude each other")},
+        ArgumentCase{{"--check", "--if-changed"},
+                     2,
+                     "",
                      UsageError("--check writes no units: --if-changed has no use")},
-        ArgumentCase{{"--check", "-o", "out"}, 2, "", UsageError("--check writes no units: -o has no use")},
-        ArgumentCase{{"--verify", "--if-changed"}, 2, "",
+        ArgumentCase{
+            {"--check", "-o", "out"}, 2, "", UsageError("--check writes no units: -o has no use")},
+        ArgumentCase{{"--verify", "--if-changed"},
+                     2,
+                     "",
                      UsageError("--verify writes no units: --if-changed has no use")}));
 
 TEST(ConvertVersion, IsTheProjectVersion) {
-  EXPECT_EQ(Convert({"--version"}).out, std::string("tavrune-convert ") + KELDO_PROJECT_VERSION + "\n");
+  EXPECT_EQ(Convert({"--version"}).out,
+            std::string("tavrune-convert ") + KELDO_PROJECT_VERSION + "\n");
 }
 
 }  // namespace

@@ -35,14 +35,14 @@ namespace keldo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Listing;
 using testing::Plain;
 using testing::ProcessResult;
+using testing::ReadBytes;
 using testing::Shell;
 using testing::Strace;
-using testing::Wrap;
-using testing::Listing;
-using testing::ReadBytes;
 using testing::TempDir;
+using testing::Wrap;
 using testing::WriteBytes;
 
 constexpr PrecisionModel kModel = PrecisionModel::High;
@@ -56,7 +56,6 @@ bool IsRoot() { return ::geteuid() == 0; }
 bool HaveProgram(const std::string& name) {
   return testing::RunProcess({"sh", "-c", "command -v " + name}).exit_code == 0;
 }
-
 
 // The units a clean run writes for the data set: converted once, in
 // process, in a directory of their own.
@@ -138,10 +137,14 @@ ino_t InodeOf(const fs::path& path) {
 const std::vector<HostileCase>& Cases() {
   static const std::vector<HostileCase> cases = {
       {"StdoutAndStderrClosed", Noop, Shell("true", ">&- 2>&-"), {}, 0, "", Units::New},
-      {"AllStandardDescriptorsClosed", Noop, Shell("true", "<&- >&- 2>&-"), {}, 0, "",
-       Units::New},
+      {"AllStandardDescriptorsClosed", Noop, Shell("true", "<&- >&- 2>&-"), {}, 0, "", Units::New},
       // Standard input open: the summary must not reach the data directory.
-      {"OnlyStdoutClosed", Noop, Shell("true", ">&-"), {"--check", "--quiet"}, 0, "",
+      {"OnlyStdoutClosed",
+       Noop,
+       Shell("true", ">&-"),
+       {"--check", "--quiet"},
+       0,
+       "",
        Units::Earlier},
       {"CoefficientFileIsAFifoWithAWriter",
        [](const Scene& scene) {
@@ -149,54 +152,124 @@ const std::vector<HostileCase>& Cases() {
          fs::remove(fifo);
          ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
        },
-       Plain, {"--quiet"}, 1, Failure("higprec/jupiter.2003: I/O error 1."), Units::Earlier},
+       Plain,
+       {"--quiet"},
+       1,
+       Failure("higprec/jupiter.2003: I/O error 1."),
+       Units::Earlier},
       {"CoefficientFileIsADevice",
        [](const Scene& scene) {
          fs::remove(scene / "higprec/mars.1996");
          fs::create_symlink("/dev/zero", scene / "higprec/mars.1996");
        },
-       Plain, {"--quiet"}, 1, Failure("higprec/mars.1996: I/O error 1."), Units::Earlier},
-      {"InterruptedBySigint", Noop, KillAt("SIGINT"), {"--quiet"}, 128 + SIGINT, "",
-       Units::Earlier, false, true},
-      {"TerminatedBySigterm", Noop, KillAt("SIGTERM"), {"--quiet"}, 128 + SIGTERM, "",
-       Units::Earlier, false, true},
-      {"HungUpBySighup", Noop, KillAt("SIGHUP"), {"--quiet"}, 128 + SIGHUP, "", Units::Earlier,
-       false, true},
-      {"QuitBySigquit", Noop, KillAt("SIGQUIT"), {"--quiet"}, 128 + SIGQUIT, "", Units::Earlier,
-       false, true},
+       Plain,
+       {"--quiet"},
+       1,
+       Failure("higprec/mars.1996: I/O error 1."),
+       Units::Earlier},
+      {"InterruptedBySigint",
+       Noop,
+       KillAt("SIGINT"),
+       {"--quiet"},
+       128 + SIGINT,
+       "",
+       Units::Earlier,
+       false,
+       true},
+      {"TerminatedBySigterm",
+       Noop,
+       KillAt("SIGTERM"),
+       {"--quiet"},
+       128 + SIGTERM,
+       "",
+       Units::Earlier,
+       false,
+       true},
+      {"HungUpBySighup",
+       Noop,
+       KillAt("SIGHUP"),
+       {"--quiet"},
+       128 + SIGHUP,
+       "",
+       Units::Earlier,
+       false,
+       true},
+      {"QuitBySigquit",
+       Noop,
+       KillAt("SIGQUIT"),
+       {"--quiet"},
+       128 + SIGQUIT,
+       "",
+       Units::Earlier,
+       false,
+       true},
       // 100 blocks of 512 bytes: more than ixsat.pas, less than elsat.pas.
-      {"FileSizeLimit", Noop, Shell("ulimit -f 100"), {"--quiet"}, 1,
-       Failure("elsat.pas: I/O error 112."), Units::Earlier},
+      {"FileSizeLimit",
+       Noop,
+       Shell("ulimit -f 100"),
+       {"--quiet"},
+       1,
+       Failure("elsat.pas: I/O error 112."),
+       Units::Earlier},
       {"ElsatOwnedByAnotherUser",
        [](const Scene& scene) {
          scene.GiveToNobody();
          ASSERT_EQ(::chown((scene / "elsat.pas").c_str(), 0, 0), 0);
        },
-       Plain, {}, 1, Failure("elsat.pas: File access denied."), Units::Earlier, true},
+       Plain,
+       {},
+       1,
+       Failure("elsat.pas: File access denied."),
+       Units::Earlier,
+       true},
       {"IxsatOwnedByAnotherUser",
        [](const Scene& scene) {
          scene.GiveToNobody();
          ASSERT_EQ(::chown((scene / "ixsat.pas").c_str(), 0, 0), 0);
        },
-       Plain, {}, 1, Failure("ixsat.pas: File access denied."), Units::Earlier, true},
+       Plain,
+       {},
+       1,
+       Failure("ixsat.pas: File access denied."),
+       Units::Earlier,
+       true},
       {"EarlierUnitsWithMode0640",
        [](const Scene& scene) {
          fs::permissions(scene / "ixsat.pas", fs::perms(0640));
          fs::permissions(scene / "elsat.pas", fs::perms(0640));
        },
-       Plain, {"--quiet"}, 0, "", Units::New, false, false,
+       Plain,
+       {"--quiet"},
+       0,
+       "",
+       Units::New,
+       false,
+       false,
        [](const Scene& scene) {
          EXPECT_EQ(ModeOf(scene / "ixsat.pas"), 0640U);
          EXPECT_EQ(ModeOf(scene / "elsat.pas"), 0640U);
        }},
-      {"HardLinksRefused", Noop, Strace("inject=link,linkat:error=EPERM"), {"--quiet"}, 0, "",
-       Units::New, false, true},
+      {"HardLinksRefused",
+       Noop,
+       Strace("inject=link,linkat:error=EPERM"),
+       {"--quiet"},
+       0,
+       "",
+       Units::New,
+       false,
+       true},
       {"DirectoryTakesNoNewFiles",
        [](const Scene& scene) {
          scene.GiveToNobody();
          ASSERT_EQ(::chown(scene.Path().c_str(), 0, 0), 0);
        },
-       Plain, {"--quiet"}, 0, "", Units::New, true, false,
+       Plain,
+       {"--quiet"},
+       0,
+       "",
+       Units::New,
+       true,
+       false,
        [](const Scene& scene) {
          EXPECT_EQ(ModeOf(scene / "ixsat.pas"), 0644U);  // the same files, written over
        }},
@@ -208,7 +281,12 @@ const std::vector<HostileCase>& Cases() {
          scene.GiveToNobody();
          ASSERT_EQ(::chown(scene.Path().c_str(), 0, 0), 0);
        },
-       Plain, {"--quiet"}, 0, "", Units::New, true},
+       Plain,
+       {"--quiet"},
+       0,
+       "",
+       Units::New,
+       true},
       {"LinkOfAnotherOwnerInASharedStickyDirectory",
        [](const Scene& scene) {
          WriteBytes(scene / "target.pas", "left alone");
@@ -217,10 +295,14 @@ const std::vector<HostileCase>& Cases() {
          ASSERT_EQ(::lchown((scene / "ixsat.pas").c_str(), kNobody, kNobody), 0);
          fs::permissions(scene.Path(), fs::perms(01777));
        },
-       Plain, {"--quiet"}, 1, Failure("ixsat.pas: File access denied."), Units::Earlier, false,
-       false, [](const Scene& scene) {
-         EXPECT_EQ(ReadBytes(scene / "target.pas"), "left alone");
-       }},
+       Plain,
+       {"--quiet"},
+       1,
+       Failure("ixsat.pas: File access denied."),
+       Units::Earlier,
+       false,
+       false,
+       [](const Scene& scene) { EXPECT_EQ(ReadBytes(scene / "target.pas"), "left alone"); }},
   };
   return cases;
 }
@@ -230,8 +312,8 @@ class HostileEnvironment : public ::testing::TestWithParam<HostileCase> {};
 TEST_P(HostileEnvironment, EndsRightWithEverythingInPlace) {
   const HostileCase& row = GetParam();
   if (row.needs_strace && !HaveProgram("strace")) GTEST_SKIP() << "strace is not installed";
-  const bool arranges_owners = row.ordinary_user || std::string(row.name).find("Another") !=
-                                                        std::string::npos;
+  const bool arranges_owners =
+      row.ordinary_user || std::string(row.name).find("Another") != std::string::npos;
   if (arranges_owners && !IsRoot()) GTEST_SKIP() << "files of another owner need root to make";
   const ReferenceUnits& reference = Reference();
   Scene scene;
@@ -241,8 +323,7 @@ TEST_P(HostileEnvironment, EndsRightWithEverythingInPlace) {
   const ino_t elsat_inode = InodeOf(scene / "elsat.pas");
   const std::set<std::string> before = Listing(scene.Path());
 
-  std::vector<std::string> convert = {KELDO_CONVERT_BINARY, "--high", "-C",
-                                      scene.Path().string()};
+  std::vector<std::string> convert = {KELDO_CONVERT_BINARY, "--high", "-C", scene.Path().string()};
   convert.insert(convert.end(), row.options.begin(), row.options.end());
   std::vector<std::string> argv = row.wrap(convert);
   if (row.ordinary_user) argv = testing::AsOrdinaryUser(argv);
@@ -328,14 +409,11 @@ INSTANTIATE_TEST_SUITE_P(
                  Units::Earlier},
         KillCase{"BeforeTheFirstReadyName", "inject=renameat:signal=SIGKILL:when=1",
                  Units::Earlier},
-        KillCase{"BetweenTheReadyNames", "inject=renameat:signal=SIGKILL:when=2",
-                 Units::Earlier},
+        KillCase{"BetweenTheReadyNames", "inject=renameat:signal=SIGKILL:when=2", Units::Earlier},
         KillCase{"AtTheBackup", "inject=linkat:signal=SIGKILL:when=1", Units::Earlier},
-        KillCase{"BeforeIxsatIsPlaced", "inject=renameat:signal=SIGKILL:when=3",
-                 Units::Earlier},
+        KillCase{"BeforeIxsatIsPlaced", "inject=renameat:signal=SIGKILL:when=3", Units::Earlier},
         KillCase{"BetweenTheTwoUnits", "inject=renameat:signal=SIGKILL:when=4", Units::New},
-        KillCase{"BeforeTheBackupIsRemoved", "inject=unlinkat:signal=SIGKILL:when=1",
-                 Units::New}),
+        KillCase{"BeforeTheBackupIsRemoved", "inject=unlinkat:signal=SIGKILL:when=1", Units::New}),
     RowName<KillCase>);
 
 // ---------------------------------------------------------------------------
@@ -380,8 +458,7 @@ TEST_P(OverlappingRuns, TheSecondWaitsAndThePairComesFromOneRun) {
     first_holds_lock = LockedByAnother(scene.Path());
     if (!first_holds_lock) ::usleep(5000);
   }
-  const ProcessResult second =
-      testing::RunProcess({KELDO_CONVERT_BINARY, "--low", "-C", dir});
+  const ProcessResult second = testing::RunProcess({KELDO_CONVERT_BINARY, "--low", "-C", dir});
   const ProcessResult first_result = first.get();
   EXPECT_TRUE(first_holds_lock) << "the first run was never seen holding the directory";
 
@@ -392,8 +469,7 @@ TEST_P(OverlappingRuns, TheSecondWaitsAndThePairComesFromOneRun) {
                                      " (process "))
       << second.err;
   // The pair is the Low run's, both of it.
-  EXPECT_NE(ReadBytes(scene / "ixsat.pas").find("ixelem : array[1..4,1..24]"),
-            std::string::npos);
+  EXPECT_NE(ReadBytes(scene / "ixsat.pas").find("ixelem : array[1..4,1..24]"), std::string::npos);
   EXPECT_NE(ReadBytes(scene / "elsat.pas").find("elem : array[1..6456]"), std::string::npos);
 }
 
@@ -401,12 +477,14 @@ INSTANTIATE_TEST_SUITE_P(
     Holders, OverlappingRuns,
     ::testing::Values(
         // Held at its first rename, with its temporaries written.
-        OverlapCase{"Conversion", {"--high", "--quiet"},
-                    "inject=renameat:delay_enter=3000000:when=1", 0},
+        OverlapCase{
+            "Conversion", {"--high", "--quiet"}, "inject=renameat:delay_enter=3000000:when=1", 0},
         // Held at a coefficient file's open, half-way through its
         // comparison (the earlier units differ from what the data gives).
-        OverlapCase{"Verify", {"--verify", "--high", "--quiet"},
-                    "inject=openat:delay_enter=3000000:when=60", 1}),
+        OverlapCase{"Verify",
+                    {"--verify", "--high", "--quiet"},
+                    "inject=openat:delay_enter=3000000:when=60",
+                    1}),
     RowName<OverlapCase>);
 
 // ---------------------------------------------------------------------------
@@ -420,8 +498,8 @@ TEST(LinkedUnits, StayLinksAndTheirTargetsGetTheNewUnits) {
   fs::remove(scene / "ixsat.pas");
   fs::create_symlink("pascal/ixsat.pas", scene / "ixsat.pas");
   const std::set<std::string> before = Listing(scene.Path());
-  const ProcessResult result = testing::RunProcess(
-      {KELDO_CONVERT_BINARY, "--high", "--quiet", "-C", scene.Path().string()});
+  const ProcessResult result =
+      testing::RunProcess({KELDO_CONVERT_BINARY, "--high", "--quiet", "-C", scene.Path().string()});
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_TRUE(fs::is_symlink(scene / "ixsat.pas"));
   EXPECT_EQ(ReadBytes(scene / "pascal/ixsat.pas"), reference.ixsat);

@@ -74,7 +74,8 @@ std::string ExpectedInclude(const std::filesystem::path& root, PrecisionModel mo
   long long total = 0;
   for (int planet = 1; planet <= 4; ++planet) {
     for (int year = first; year <= kLastYear; ++year) {
-      total += static_cast<long long>(CoefficientFile(root, model, planet, year).size() / kRecord - 1);
+      total +=
+          static_cast<long long>(CoefficientFile(root, model, planet, year).size() / kRecord - 1);
     }
   }
   const std::string last_file = CoefficientFile(root, model, 4, kLastYear);
@@ -89,9 +90,11 @@ std::string ExpectedInclude(const std::filesystem::path& root, PrecisionModel mo
       << "  YearCount = " << YearCount(model) << ";\n"
       << "  ElementCount = " << total << ";\n"
       << "  LastIxa = " << last_ixa << ";\n"
-      << "  FirstDjoriBits = '" << DoubleBits(HeaderWords(first_file).back()) << "';\n"
+      << "  FirstDjoriBits = '" << DoubleBits(HeaderWords(first_file).back())
+      << "';\n"
       // freq[5] of K = 8 is word K + 2 + 5 = 15, index 14.
-      << "  SaturneFreq5Bits = '" << DoubleBits(saturne.at(14)) << "';\n"
+      << "  SaturneFreq5Bits = '" << DoubleBits(saturne.at(14))
+      << "';\n"
       // dellt[4] of K = 4 is word 2K + 2 + 4 = 14, index 13.
       << "  JupiterDellt4Bits = '" << DoubleBits(jupiter.at(13)) << "';\n"
       << "  FirstCmx1Bits = '" << SingleBits(first_file.substr(kRecord + 29, 17)) << "';\n"

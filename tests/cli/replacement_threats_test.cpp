@@ -41,18 +41,18 @@ namespace keldo {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Listing;
-using testing::Plain;
-using testing::ProcessResult;
-using testing::Strace;
-using testing::StraceWith;
-using testing::Wrap;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
 using testing::kNobody;
 using testing::kOldElsat;
 using testing::kOldIxsat;
+using testing::Listing;
+using testing::Plain;
+using testing::ProcessResult;
+using testing::ReadBytes;
+using testing::Strace;
+using testing::StraceWith;
+using testing::TempDir;
+using testing::Wrap;
+using testing::WriteBytes;
 
 constexpr PrecisionModel kModel = PrecisionModel::High;
 // A run id of 16 hex digits, and one above it.
@@ -154,21 +154,36 @@ const std::vector<ThreatCase>& Cases() {
          fs::remove(scene / "elsat.pas");
          fs::create_symlink("/dev/null", scene / "elsat.pas");
        },
-       Plain, {}, 1, Failure("elsat.pas: File access denied."), Expect::Earlier, false,
+       Plain,
+       {},
+       1,
+       Failure("elsat.pas: File access denied."),
+       Expect::Earlier,
+       false,
        [](const Scene&) { EXPECT_TRUE(S_ISCHR(StatOf("/dev/null").st_mode)); }},
       {"ElsatIsAFifo",
        [](const Scene& scene) {
          fs::remove(scene / "elsat.pas");
          ASSERT_EQ(::mkfifo((scene / "elsat.pas").c_str(), 0644), 0);
        },
-       Plain, {}, 1, Failure("elsat.pas: File access denied."), Expect::Earlier, false,
+       Plain,
+       {},
+       1,
+       Failure("elsat.pas: File access denied."),
+       Expect::Earlier,
+       false,
        [](const Scene& scene) { EXPECT_TRUE(S_ISFIFO(StatOf(scene / "elsat.pas").st_mode)); }},
       {"IxsatIsASocket",
        [](const Scene& scene) {
          fs::remove(scene / "ixsat.pas");
          MakeSocket(scene / "ixsat.pas");
        },
-       Plain, {}, 1, Failure("ixsat.pas: File access denied."), Expect::Earlier, false,
+       Plain,
+       {},
+       1,
+       Failure("ixsat.pas: File access denied."),
+       Expect::Earlier,
+       false,
        [](const Scene& scene) { EXPECT_TRUE(S_ISSOCK(StatOf(scene / "ixsat.pas").st_mode)); }},
       // A coefficient file that is a socket is no file to read (code 1).
       {"CoefficientFileIsASocket",
@@ -176,14 +191,22 @@ const std::vector<ThreatCase>& Cases() {
          fs::remove(scene / "higprec/mars.1995");
          MakeSocket(scene / "higprec/mars.1995");
        },
-       Plain, {"--quiet"}, 1, Failure("higprec/mars.1995: I/O error 1."), Expect::Earlier},
+       Plain,
+       {"--quiet"},
+       1,
+       Failure("higprec/mars.1995: I/O error 1."),
+       Expect::Earlier},
       // Both units one file: refused, not "I/O error 17".
       {"ElsatLinksToIxsat",
        [](const Scene& scene) {
          fs::remove(scene / "elsat.pas");
          fs::create_symlink("ixsat.pas", scene / "elsat.pas");
        },
-       Plain, {}, 1, Failure("elsat.pas: File access denied."), Expect::Earlier},
+       Plain,
+       {},
+       1,
+       Failure("elsat.pas: File access denied."),
+       Expect::Earlier},
       // Row 7: the set-id bits of nobody's unit never reach root's new one
       // (root runs here: an ordinary user's writes clear the bits anyway).
       {"SetIdBitsOfAnotherOwnersUnit",
@@ -191,7 +214,12 @@ const std::vector<ThreatCase>& Cases() {
          ASSERT_EQ(::chown((scene / "elsat.pas").c_str(), kNobody, kNobody), 0);
          ASSERT_EQ(::chmod((scene / "elsat.pas").c_str(), 06777), 0);
        },
-       Plain, {"--quiet"}, 0, "", Expect::New, false,
+       Plain,
+       {"--quiet"},
+       0,
+       "",
+       Expect::New,
+       false,
        [](const Scene& scene) {
          const struct stat status = StatOf(scene / "elsat.pas");
          EXPECT_EQ(status.st_uid, 0U);
@@ -207,7 +235,12 @@ const std::vector<ThreatCase>& Cases() {
            ASSERT_EQ(::chmod((scene / unit).c_str(), 0666), 0);
          }
        },
-       Plain, {"--quiet"}, 0, "", Expect::New, true,
+       Plain,
+       {"--quiet"},
+       0,
+       "",
+       Expect::New,
+       true,
        [](const Scene& scene) { EXPECT_EQ(StatOf(scene / "elsat.pas").st_uid, 0U); }},
       // ... and where one of them is missing, the run is refused at once.
       {"StickyDirectoryOneUnitMissing",
@@ -217,13 +250,28 @@ const std::vector<ThreatCase>& Cases() {
          ASSERT_EQ(::chmod((scene / "ixsat.pas").c_str(), 0666), 0);
          fs::remove(scene / "elsat.pas");
        },
-       Plain, {}, 1, Failure("ixsat.pas: File access denied."), Expect::Earlier, true},
+       Plain,
+       {},
+       1,
+       Failure("ixsat.pas: File access denied."),
+       Expect::Earlier,
+       true},
       // Row 10: no permission bits to keep is no failure ...
-      {"FileSystemWithoutModes", Noop, Strace("inject=fchmod:error=ENOSYS"), {"--quiet"}, 0, "",
+      {"FileSystemWithoutModes",
+       Noop,
+       Strace("inject=fchmod:error=ENOSYS"),
+       {"--quiet"},
+       0,
+       "",
        Expect::New},
       // ... and a refused mode fails as it is, not by writing in place.
-      {"ModeRefused", Noop, Strace("inject=fchmod:error=EPERM"), {"--quiet"}, 1,
-       Failure("ixsat.pas: File access denied."), Expect::Earlier},
+      {"ModeRefused",
+       Noop,
+       Strace("inject=fchmod:error=EPERM"),
+       {"--quiet"},
+       1,
+       Failure("ixsat.pas: File access denied."),
+       Expect::Earlier},
       // Row 4: in place (the directory is root's), the second reservation
       // meets a full disk: both units stay byte for byte.
       {"InPlaceReservationOnAFullDisk",
@@ -231,8 +279,12 @@ const std::vector<ThreatCase>& Cases() {
          ASSERT_TRUE(testing::GiveToNobody(scene.Path()));
          ASSERT_EQ(::chown(scene.Path().c_str(), 0, 0), 0);
        },
-       Strace("inject=fallocate:error=ENOSPC:when=2"), {"--quiet"}, 1,
-       Failure("elsat.pas: I/O error 112."), Expect::Earlier, true},
+       Strace("inject=fallocate:error=ENOSPC:when=2"),
+       {"--quiet"},
+       1,
+       Failure("elsat.pas: I/O error 112."),
+       Expect::Earlier,
+       true},
       // In place with a TMPDIR that does not exist: the failure names it.
       {"InPlaceWithAMissingTmpdir",
        [](const Scene& scene) {
@@ -243,11 +295,19 @@ const std::vector<ThreatCase>& Cases() {
          convert.insert(convert.begin(), {"env", "TMPDIR=/nonexistent-keldo"});
          return convert;
        },
-       {"--quiet"}, 1, Failure("/nonexistent-keldo (TMPDIR): Invalid filename."),
-       Expect::Earlier, true},
+       {"--quiet"},
+       1,
+       Failure("/nonexistent-keldo (TMPDIR): Invalid filename."),
+       Expect::Earlier,
+       true},
       // Out of memory while the directory is listed is that, not "I/O error 12".
-      {"OutOfMemoryWhileListing", Noop, Strace("inject=getdents64:error=ENOMEM"), {"--quiet"}, 1,
-       Failure("Out of memory."), Expect::Earlier},
+      {"OutOfMemoryWhileListing",
+       Noop,
+       Strace("inject=getdents64:error=ENOMEM"),
+       {"--quiet"},
+       1,
+       Failure("Out of memory."),
+       Expect::Earlier},
   };
   return cases;
 }
@@ -262,8 +322,7 @@ TEST_P(ReplacementThreat, EndsRightWithEverythingInPlace) {
   row.arrange(scene);
   const std::set<std::string> before = Listing(scene.Path());
 
-  std::vector<std::string> convert = {KELDO_CONVERT_BINARY, "--high", "-C",
-                                      scene.Path().string()};
+  std::vector<std::string> convert = {KELDO_CONVERT_BINARY, "--high", "-C", scene.Path().string()};
   convert.insert(convert.end(), row.options.begin(), row.options.end());
   std::vector<std::string> argv = row.wrap(convert);
   if (row.ordinary_user) argv = testing::AsOrdinaryUser(argv);
@@ -341,14 +400,13 @@ TEST_P(PlantedName, IsLeftAloneAndNeverBecomesAUnit) {
   const Units& reference = Reference();
   Scene scene;
   ShareSticky(scene);
-  const std::string hidden =
-      std::string(".") + row.unit + ".pas." + *row.id + "." + row.stage;
+  const std::string hidden = std::string(".") + row.unit + ".pas." + *row.id + "." + row.stage;
   const fs::path planted = scene / hidden;
   // A second name of the same run, so the planted one looks like part of a
   // dead run's replacement ("ready" of both units: never placed).
-  const fs::path companion_name = scene / (std::string(".") +
-                                           (std::string(row.unit) == "ixsat" ? "elsat" : "ixsat") +
-                                           ".pas." + *row.id + ".ready");
+  const fs::path companion_name =
+      scene / (std::string(".") + (std::string(row.unit) == "ixsat" ? "elsat" : "ixsat") + ".pas." +
+               *row.id + ".ready");
   PlantFile(companion_name, "planted too");
   switch (row.kind) {
     case Planted::OthersFile:
@@ -435,8 +493,7 @@ TEST_P(HeldDirectoryLock, GivesUpAfterTheLimitKeepingTheEarlierUnits) {
   Scene scene;
   const std::set<std::string> before = Listing(scene.Path());
   const HeldLock held(scene.Path());
-  std::vector<std::string> convert = {KELDO_CONVERT_BINARY, "--high", "-C",
-                                      scene.Path().string()};
+  std::vector<std::string> convert = {KELDO_CONVERT_BINARY, "--high", "-C", scene.Path().string()};
   convert.insert(convert.end(), row.options.begin(), row.options.end());
   // A reader's lock: the run goes as nobody where it can, the lock is root's.
   const ProcessResult result = testing::RunProcess(testing::AsOrdinaryUser(convert));
@@ -528,8 +585,8 @@ TEST(SignalAtTheCreate, LeavesNoHiddenName) {
   // Which openat creates the first temporary: count them in a clean run.
   TempDir trace_dir;
   const fs::path trace = trace_dir / "trace";
-  const ProcessResult traced = testing::RunProcess(
-      StraceWith({"-e", "trace=openat", "-o", trace.string()})(convert));
+  const ProcessResult traced =
+      testing::RunProcess(StraceWith({"-e", "trace=openat", "-o", trace.string()})(convert));
   ASSERT_EQ(traced.exit_code, 0) << traced.err;
   std::ifstream lines(trace);
   int number = 0;
@@ -546,9 +603,9 @@ TEST(SignalAtTheCreate, LeavesNoHiddenName) {
 
   for (const char* signal_name : {"SIGTERM", "SIGINT", "SIGHUP", "SIGQUIT"}) {
     SCOPED_TRACE(signal_name);
-    const ProcessResult result = testing::RunProcess(Strace(
-        "inject=openat:signal=" + std::string(signal_name) + ":when=" + std::to_string(create))(
-        convert));
+    const ProcessResult result =
+        testing::RunProcess(Strace("inject=openat:signal=" + std::string(signal_name) +
+                                   ":when=" + std::to_string(create))(convert));
     EXPECT_GT(result.exit_code, 128) << result.err;
     EXPECT_EQ(Listing(scene.Path()), before) << "a hidden name was left";
     EXPECT_EQ(ReadBytes(scene / "ixsat.pas"), kOldIxsat);

@@ -72,8 +72,7 @@ TEST_F(CoefficientFileTest, DecodesAHeaderAndZeroesEntriesPastK) {
   EXPECT_THAT(header.freq, ::testing::ElementsAre(0.5, 0.25, 0, 0, 0, 0, 0, 0));
   EXPECT_THAT(header.dellt, ::testing::ElementsAre(1.5, 3.0, 0, 0, 0, 0, 0, 0));
   EXPECT_EQ(header.ienrf, 2);
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(header.djori),
-            std::bit_cast<std::uint64_t>(2450449.5));
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(header.djori), std::bit_cast<std::uint64_t>(2450449.5));
 }
 
 TEST_F(CoefficientFileTest, FillsEveryEntryForSaturne) {
@@ -120,22 +119,29 @@ TEST_F(CoefficientFileTest, RejectsHeaderWordsQuotingThemAsExtracted) {
   const std::vector<HeaderFailureCase> cases = {
       // A tab alone joins freq[1] and freq[2] into one word.
       {{"W1", "W2", "401", "402", "0.5\t0.25", "1.5", "3", "2", "2450449.5"},
-       "'0.5\t0.25' is not a valid floating point value", at + "freq[1]"},
+       "'0.5\t0.25' is not a valid floating point value",
+       at + "freq[1]"},
       // Joined unused words move idn[1] onto "402" and idn[2] onto a real.
       {{"W1\tW2", "401", "402", "0.5", "0.25", "1.5", "3", "2", "2450449.5"},
-       "'0.5' is not a valid integer value", at + "idn[2]"},
+       "'0.5' is not a valid integer value",
+       at + "idn[2]"},
       {{"W1", "W2", "401\t402", "0.5", "0.25", "1.5", "3", "2", "2450449.5", "x"},
-       "'401\t402' is not a valid integer value", at + "idn[1]"},
+       "'401\t402' is not a valid integer value",
+       at + "idn[1]"},
       // 3K+3 words: djori is missing and quoted as an empty text.
       {{"W1", "W2", "401", "402", "0.5", "0.25", "1.5", "3", "2"},
-       "'' is not a valid floating point value", at + "djori"},
+       "'' is not a valid floating point value",
+       at + "djori"},
       // No "D" substitution in a header.
       {{"W1", "W2", "401", "402", "1.5D+03", "0.25", "1.5", "3", "2", "2450449.5"},
-       "'1.5D+03' is not a valid floating point value", at + "freq[1]"},
+       "'1.5D+03' is not a valid floating point value",
+       at + "freq[1]"},
       {{"W1", "W2", "401", "402", "0.5", "0.25", "1.5", "3", "2.0", "2450449.5"},
-       "'2.0' is not a valid integer value", at + "ienrf"},
+       "'2.0' is not a valid integer value",
+       at + "ienrf"},
       {{"W1", "W2", "401", "402", "0.5", "0.25", "1.5", "--3", "2", "2450449.5"},
-       "'--3' is not a valid floating point value", at + "dellt[2]"},
+       "'--3' is not a valid floating point value",
+       at + "dellt[2]"},
   };
   for (const HeaderFailureCase& c : cases) {
     const EConvertError failure = HeaderFailure<EConvertError>(c.words, 2);
@@ -222,11 +228,13 @@ TEST_F(CoefficientFileTest, ChecksEveryElementFieldInOrder) {
 // text is handed on, or fails, alike.
 TEST_F(CoefficientFileTest, QuickCheckHandsOnWhatTheFullCheckDoes) {
   const std::string texts[] = {
-      " 0.1234567890D+01", "-0.1234567890E-07", "     .5D0        ", "           1.5   ",
-      " 0.9999999999D+38", " 0.1000000000D+39", " 0.3402823466D+39", " 0.3402823467E+39",
-      " 0.1234567890d+01", " 0.12D4567890D+01", " 0.1234567890D+0D", "1E0001           ",
-      "   .             ", "1e               ", " 0.1000000000E-50", "-0.0000000000D+99",
-      std::string(17, ' '), " 0.10000"s + '\0' + "000D+01 ", " 0.1234567890D+01\r",
+      " 0.1234567890D+01",   "-0.1234567890E-07",  "     .5D0        ",
+      "           1.5   ",   " 0.9999999999D+38",  " 0.1000000000D+39",
+      " 0.3402823466D+39",   " 0.3402823467E+39",  " 0.1234567890d+01",
+      " 0.12D4567890D+01",   " 0.1234567890D+0D",  "1E0001           ",
+      "   .             ",   "1e               ",  " 0.1000000000E-50",
+      "-0.0000000000D+99",   std::string(17, ' '), " 0.10000"s + '\0' + "000D+01 ",
+      " 0.1234567890D+01\r",
   };
   const auto outcome = [&](const ElementFields& fields, ElementCheck check) {
     CoefficientFile file =
@@ -312,9 +320,9 @@ TEST_F(CoefficientFileTest, RecordAppendedWhileOpenIsReadOn) {
 TEST_F(CoefficientFileTest, FileCutShortWhileReadFailsNamingIt) {
   struct CutCase {
     const char* name;
-    int records;   // element records in the file
-    int read;      // element records read before the cut
-    int keep;      // element records the cut leaves
+    int records;  // element records in the file
+    int read;     // element records read before the cut
+    int keep;     // element records the cut leaves
   };
   const CutCase cases[] = {
       {"to the position reached, one block", 10, 2, 2},
@@ -333,8 +341,8 @@ TEST_F(CoefficientFileTest, FileCutShortWhileReadFailsNamingIt) {
       ReadElementRecord(file);
       ASSERT_FALSE(CoefficientFileAtEnd(file));
     }
-    std::filesystem::resize_file(dir_ / kPath,
-                                 c.keep < 0 ? 0 : RecordSize * static_cast<std::size_t>(c.keep + 1));
+    std::filesystem::resize_file(
+        dir_ / kPath, c.keep < 0 ? 0 : RecordSize * static_cast<std::size_t>(c.keep + 1));
     int more = 0;
     try {
       do {
@@ -364,9 +372,9 @@ TEST_F(CoefficientFileTest, ShortFilesFailInsteadOfDecodingStaleBytes) {
   const std::vector<ShortCase> cases = {
       {"", -1, at + ": header"},
       {header.substr(0, 200), -1, at + ": header"},
-      {header, 0, at + ": record 1"},                       // header only
+      {header, 0, at + ": record 1"},  // header only
       {header + record.substr(0, 369), 0, at + ": record 1"},
-      {header + record + "\n", 1, at + ": record 2"},          // one stray byte
+      {header + record + "\n", 1, at + ": record 2"},  // one stray byte
   };
   for (const ShortCase& c : cases) {
     CoefficientFile file = Open(c.bytes);
@@ -391,8 +399,8 @@ TEST_F(CoefficientFileTest, ShortFilesFailInsteadOfDecodingStaleBytes) {
 }
 
 TEST_F(CoefficientFileTest, ReadOnlyFileIsRead) {
-  const std::string bytes = HeaderRecordBytes(SampleHeader(1, 2, 1997, 1)) +
-                            ElementRecordBytes(SampleElement(1, 1997));
+  const std::string bytes =
+      HeaderRecordBytes(SampleHeader(1, 2, 1997, 1)) + ElementRecordBytes(SampleElement(1, 1997));
   testing::WriteBytes(dir_ / kPath, bytes);
   testing::MarkReadOnly(dir_ / kPath);
   CoefficientFile file = OpenCoefficientFile(*files_, kPath);

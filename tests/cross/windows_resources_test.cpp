@@ -62,11 +62,11 @@ TEST(WindowsResources, VersionRecordIsTheProducts) {
     const wchar_t* name;
     std::wstring expected;
   };
-  const Text texts[] = {{L"FileVersion", L"1.1.2.5"},  {L"ProductVersion", L"1.0.0.0"},
-                        {L"CompanyName", L""},         {L"FileDescription", L""},
-                        {L"InternalName", L""},        {L"LegalCopyright", L""},
-                        {L"LegalTrademarks", L""},     {L"OriginalFilename", L""},
-                        {L"ProductName", L""},         {L"Comments", L""}};
+  const Text texts[] = {{L"FileVersion", L"1.1.2.5"}, {L"ProductVersion", L"1.0.0.0"},
+                        {L"CompanyName", L""},        {L"FileDescription", L""},
+                        {L"InternalName", L""},       {L"LegalCopyright", L""},
+                        {L"LegalTrademarks", L""},    {L"OriginalFilename", L""},
+                        {L"ProductName", L""},        {L"Comments", L""}};
   for (const Text& text : texts) {
     const std::wstring key = std::wstring(L"\\StringFileInfo\\040904E4\\") + text.name;
     const auto* value = static_cast<const wchar_t*>(Value(record, key, length));
@@ -118,7 +118,8 @@ TEST(WindowsResources, MainIconHoldsTheIcoImages) {
                                        MAKEINTRESOURCEW(3));  // RT_ICON
     ASSERT_NE(image_info, nullptr);
     ASSERT_EQ(::SizeofResource(module, image_info), file_entry.bytes);
-    const auto* image = static_cast<const char*>(::LockResource(::LoadResource(module, image_info)));
+    const auto* image =
+        static_cast<const char*>(::LockResource(::LoadResource(module, image_info)));
     EXPECT_EQ(std::string(image, file_entry.bytes), ico.substr(file_entry.offset, file_entry.bytes))
         << "image " << i;
   }

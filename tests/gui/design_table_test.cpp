@@ -33,9 +33,9 @@ TEST(DesignTable, ControlsInTheClientArea) {
     int left, top, right, bottom;
     bool tab_stop;
   } expected[] = {
-      {"Button1", 312, 8, 387, 33, true},        {"Panel1", 8, 8, 305, 161, false},
-      {"RadioGroup1", 16, 64, 297, 145, false},  {"GroupBox1", 16, 16, 297, 57, false},
-      {"lblProgress", 24, 32, 289, 49, false},   {"opLowPrec", 24, 88, 289, 105, true},
+      {"Button1", 312, 8, 387, 33, true},       {"Panel1", 8, 8, 305, 161, false},
+      {"RadioGroup1", 16, 64, 297, 145, false}, {"GroupBox1", 16, 16, 297, 57, false},
+      {"lblProgress", 24, 32, 289, 49, false},  {"opLowPrec", 24, 88, 289, 105, true},
       {"opHighPrec", 24, 112, 289, 129, false},
   };
   ASSERT_EQ(kForm1Design.controls.size(), std::size(expected));
@@ -45,8 +45,8 @@ TEST(DesignTable, ControlsInTheClientArea) {
     ASSERT_NE(control, nullptr);
     int left = control->left;
     int top = control->top;
-    for (const forms::ControlDesign* parent = kForm1Design.Find(control->parent);
-         parent != nullptr; parent = kForm1Design.Find(parent->parent)) {
+    for (const forms::ControlDesign* parent = kForm1Design.Find(control->parent); parent != nullptr;
+         parent = kForm1Design.Find(parent->parent)) {
       left += parent->left;
       top += parent->top;
     }

@@ -52,10 +52,10 @@ namespace {
 class OneButtonForm : public forms::TForm {
  public:
   explicit OneButtonForm(std::string_view handler_name) {
-    button_[0] = {"Button1", forms::ControlKind::Button, "Form", 10, 20, 75, 25, "Go", 0,
-                  false, handler_name};
-    const forms::FormDesign design{"Form", "One button", 0, 0, 300, 100,
-                                   {"MS Sans Serif", 8}, 96, 13, button_};
+    button_[0] = {"Button1",   forms::ControlKind::Button, "Form", 10, 20, 75, 25, "Go", 0, false,
+                  handler_name};
+    const forms::FormDesign design{"Form", "One button",         0,  0,  300,
+                                   100,    {"MS Sans Serif", 8}, 96, 13, button_};
     CreateFromDesign(design,
                      {{"Button1Click", [this](forms::TObject* sender) { clicked_by = sender; }}});
   }
@@ -80,15 +80,24 @@ class FormsTest : public QObject {
   void applicationTitle_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
-    QTest::newRow("upper case with extension") << "/usr/bin/TOOL.EXE" << "Tool";
-    QTest::newRow("first period cuts") << "/opt/x/my.tool.exe" << "my";
-    QTest::newRow("no period") << "/usr/bin/tavrune" << "tavrune";
-    QTest::newRow("mixed case") << "/a/tAvRuNe" << "tavrune";
-    QTest::newRow("period in a directory") << "/a.b/c.d/Prog" << "Prog";
-    QTest::newRow("no directory") << "Keldo.bin" << "Keldo";
-    QTest::newRow("name starts with a period") << "/a/.hidden" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("non-ASCII") << QStringLiteral("/a/\u00C9COLE.exe") << QStringLiteral("\u00C9cole");
+    QTest::newRow("upper case with extension") << "/usr/bin/TOOL.EXE"
+                                               << "Tool";
+    QTest::newRow("first period cuts") << "/opt/x/my.tool.exe"
+                                       << "my";
+    QTest::newRow("no period") << "/usr/bin/tavrune"
+                               << "tavrune";
+    QTest::newRow("mixed case") << "/a/tAvRuNe"
+                                << "tavrune";
+    QTest::newRow("period in a directory") << "/a.b/c.d/Prog"
+                                           << "Prog";
+    QTest::newRow("no directory") << "Keldo.bin"
+                                  << "Keldo";
+    QTest::newRow("name starts with a period") << "/a/.hidden"
+                                               << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("non-ASCII") << QStringLiteral("/a/\u00C9COLE.exe")
+                               << QStringLiteral("\u00C9cole");
     QTest::newRow("path longer than 255") << QString(300, QLatin1Char('d')) + "/LongName"
                                           << "Longname";
   }
@@ -107,14 +116,15 @@ class FormsTest : public QObject {
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<QString>("shown");
     using F = Failure;
-    QTest::newRow("letter") << F::KeldoException << QByteArray("File not found") << "File not found.";
+    QTest::newRow("letter") << F::KeldoException << QByteArray("File not found")
+                            << "File not found.";
     QTest::newRow("digit") << F::KeldoException << QByteArray("I/O error 32") << "I/O error 32.";
     QTest::newRow("colon") << F::KeldoException << QByteArray("a:") << "a:.";
     QTest::newRow("question mark") << F::KeldoException << QByteArray("why?") << "why?.";
     QTest::newRow("slash") << F::KeldoException << QByteArray("a/") << "a/.";
     QTest::newRow("full stop") << F::KeldoException << QByteArray("Done.") << "Done.";
-    QTest::newRow("closing parenthesis") << F::KeldoException << QByteArray("'1.5x' (cmx 3)")
-                                         << "'1.5x' (cmx 3)";
+    QTest::newRow("closing parenthesis")
+        << F::KeldoException << QByteArray("'1.5x' (cmx 3)") << "'1.5x' (cmx 3)";
     QTest::newRow("blank") << F::KeldoException << QByteArray("trailing ") << "trailing ";
     QTest::newRow("line break") << F::KeldoException << QByteArray("line\n") << "line\n";
     QTest::newRow("comma") << F::KeldoException << QByteArray("comma,") << "comma,";
@@ -165,7 +175,9 @@ class FormsTest : public QObject {
     auto* button = form.findChild<forms::TButton*>(QStringLiteral("Button1"));
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(form.clicked_by, button);
-    button->OnClick = [](forms::TObject*) { throw EConvertError("'x' is not a valid floating point value"); };
+    button->OnClick = [](forms::TObject*) {
+      throw EConvertError("'x' is not a valid floating point value");
+    };
     testing::ModalBoxWatch boxes;
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(boxes.Boxes().size(), std::size_t{1});
@@ -239,8 +251,7 @@ class FormsTest : public QObject {
     // The design's text height is that of the font at hand at 96 pixels per
     // inch, whatever the substitute font measures there.
     const int design_text_height = forms::TextHeight(font);
-    const forms::ScaleFactor factor =
-        forms::ScaleForDisplay(client, font, {96}, pixels_per_inch);
+    const forms::ScaleFactor factor = forms::ScaleForDisplay(client, font, {96}, pixels_per_inch);
     QCOMPARE(font.pixelSize(), font_pixels);
     const int text_height = forms::TextHeight(font);
     QCOMPARE(factor.numerator, text_height);

@@ -31,8 +31,8 @@ std::vector<QImage> ReadIco(QByteArray bytes) {
 }
 
 quint16 Word(const QByteArray& bytes, int at) {
-  return static_cast<quint16>(static_cast<quint8>(bytes[at]) |
-                              static_cast<quint8>(bytes[at + 1]) << 8);
+  return static_cast<quint16>(static_cast<quint8>(bytes[at]) | static_cast<quint8>(bytes[at + 1])
+                                                                   << 8);
 }
 
 }  // namespace

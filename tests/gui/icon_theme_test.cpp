@@ -13,9 +13,7 @@ namespace keldo {
 
 namespace {
 
-QString IconPath(const QString& relative) {
-  return QStringLiteral(KELDO_ICON_DIR "/") + relative;
-}
+QString IconPath(const QString& relative) { return QStringLiteral(KELDO_ICON_DIR "/") + relative; }
 
 QImage Stored(int size) {
   return QImage(IconPath(QStringLiteral("tavrune-%1.xpm").arg(size)), "XPM");

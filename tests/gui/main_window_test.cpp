@@ -24,9 +24,9 @@
 #include <string>
 
 #include "gui/forms/application.hpp"
+#include "gui/modal_box_watch.hpp"
 #include "gui/tavrune1.hpp"
 #include "gui/tavrune1_design.hpp"
-#include "gui/modal_box_watch.hpp"
 #include "support/coefficient_fixtures.hpp"
 #include "support/temp_dir.hpp"
 
@@ -38,8 +38,7 @@ namespace {
 // Makes a directory the current one for the life of the object.
 class CurrentDirectory {
  public:
-  explicit CurrentDirectory(const std::filesystem::path& path)
-      : previous_(QDir::currentPath()) {
+  explicit CurrentDirectory(const std::filesystem::path& path) : previous_(QDir::currentPath()) {
     QDir::setCurrent(QString::fromStdString(path.string()));
   }
   ~CurrentDirectory() { QDir::setCurrent(previous_); }
@@ -134,11 +133,9 @@ class MainWindowTest : public QObject {
         focus = forms::IsTabStopAtStart(control) ? Qt::StrongFocus : Qt::ClickFocus;
       }
       QTest::newRow(qPrintable(name))
-          << name
-          << QString::fromUtf8(control.parent.data(), qsizetype(control.parent.size()))
+          << name << QString::fromUtf8(control.parent.data(), qsizetype(control.parent.size()))
           << QRect(control.left, control.top, control.width, control.height)
-          << QString::fromUtf8(control.caption.data(), qsizetype(control.caption.size()))
-          << focus;
+          << QString::fromUtf8(control.caption.data(), qsizetype(control.caption.size())) << focus;
     }
   }
   void controlsFollowTheDesign() {
@@ -160,8 +157,7 @@ class MainWindowTest : public QObject {
     QVERIFY(!shown.contains(QLatin1Char('&')));
     // Every control takes the window's font and background.
     QCOMPARE(control->font().pixelSize(), 11);
-    QCOMPARE(control->palette().color(QPalette::Window),
-             form_->palette().color(QPalette::Button));
+    QCOMPARE(control->palette().color(QPalette::Window), form_->palette().color(QPalette::Button));
   }
 
   void startUpState() {
@@ -212,8 +208,9 @@ class MainWindowTest : public QObject {
 
   void radioButtonsExcludeEachOther() {
     const auto state = [this] {
-      return QString::fromLatin1("%1%2").arg(form_->opLowPrec->isChecked() ? 'L' : '-').arg(
-          form_->opHighPrec->isChecked() ? 'H' : '-');
+      return QString::fromLatin1("%1%2")
+          .arg(form_->opLowPrec->isChecked() ? 'L' : '-')
+          .arg(form_->opHighPrec->isChecked() ? 'H' : '-');
     };
     QCOMPARE(state(), QStringLiteral("L-"));
     SelectModel(PrecisionModel::High);
@@ -360,8 +357,7 @@ class MainWindowTest : public QObject {
     // After OK the window is usable again: the choice and Start work.
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     QVERIFY(form_->isEnabled());
-    testing::WriteBytes(dir / "lowprec/jupiter.2004",
-                        testing::SampleCoefficientFile(2, 2004, 1));
+    testing::WriteBytes(dir / "lowprec/jupiter.2004", testing::SampleCoefficientFile(2, 2004, 1));
     SelectModel(PrecisionModel::High);
     SelectModel(PrecisionModel::Low);
     testing::ModalBoxWatch no_boxes;
@@ -421,8 +417,8 @@ class MainWindowTest : public QObject {
     // Scroll bars take no part in the tab order.
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     form_->Button1->setFocus(Qt::OtherFocusReason);
-    for (QWidget* expected : {static_cast<QWidget*>(form_->opLowPrec),
-                              static_cast<QWidget*>(form_->Button1)}) {
+    for (QWidget* expected :
+         {static_cast<QWidget*>(form_->opLowPrec), static_cast<QWidget*>(form_->Button1)}) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), expected);
     }

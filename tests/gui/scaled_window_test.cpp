@@ -67,8 +67,8 @@ class ScaledWindowTest : public QObject {
     // The window's own position and outer size stay as stored.
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.frameGeometry(), QRect(kForm1Design.left, kForm1Design.top,
-                                         kForm1Design.width, kForm1Design.height));
+    QCOMPARE(form.frameGeometry(),
+             QRect(kForm1Design.left, kForm1Design.top, kForm1Design.width, kForm1Design.height));
   }
 };
 

@@ -163,8 +163,8 @@ class PaintedTexts {
   std::function<void()> on_paint;
 
  private:
-  static LRESULT CALLBACK Watch(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
-                                UINT_PTR, DWORD_PTR data) {
+  static LRESULT CALLBACK Watch(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                DWORD_PTR data) {
     if (message == WM_PAINT) {
       auto* self = reinterpret_cast<PaintedTexts*>(data);
       const std::string text = forms::Narrow(WindowText(window));
@@ -257,8 +257,8 @@ class Win32FormTest : public ::testing::Test {
   }
   std::string FocusName() const {
     forms::TControl* control = form_->FindByHandle(::GetFocus());
-    return control != nullptr ? control->Name() : "(not a control: " +
-                                                      forms::Narrow(ClassName(::GetFocus())) + ")";
+    return control != nullptr ? control->Name()
+                              : "(not a control: " + forms::Narrow(ClassName(::GetFocus())) + ")";
   }
   void Click(HWND button) {
     ::SendMessageW(button, BM_CLICK, 0, 0);
@@ -271,11 +271,13 @@ class Win32FormTest : public ::testing::Test {
 };
 
 TEST_F(Win32FormTest, EveryControlFollowsTheDesignTable) {
-  const HFONT font = reinterpret_cast<HFONT>(::SendMessageW(form_->Button1->Handle(), WM_GETFONT, 0, 0));
+  const HFONT font =
+      reinterpret_cast<HFONT>(::SendMessageW(form_->Button1->Handle(), WM_GETFONT, 0, 0));
   LOGFONTW logical{};
   ASSERT_NE(::GetObjectW(font, sizeof logical, &logical), 0);
   EXPECT_EQ(std::wstring(logical.lfFaceName), forms::Widen(kForm1Design.font.name));
-  EXPECT_EQ(logical.lfHeight, -::MulDiv(kForm1Design.font.points, kForm1Design.pixels_per_inch, 72));
+  EXPECT_EQ(logical.lfHeight,
+            -::MulDiv(kForm1Design.font.points, kForm1Design.pixels_per_inch, 72));
   EXPECT_EQ(logical.lfWeight, FW_NORMAL);
   for (const forms::ControlDesign& control : kForm1Design.controls) {
     SCOPED_TRACE(std::string(control.name));
@@ -334,10 +336,11 @@ TEST_F(Win32FormTest, WindowStartsAsDesigned) {
   EXPECT_EQ(ClassName(window), L"T" + forms::Widen(kForm1Design.name));
   RECT outer;
   ::GetWindowRect(window, &outer);
-  EXPECT_EQ(Describe(outer), std::to_string(kForm1Design.left) + "," + std::to_string(kForm1Design.top) +
-                                 " " + std::to_string(kForm1Design.width) + "x" +
-                                 std::to_string(kForm1Design.height));
-  constexpr LONG_PTR kBorder = WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CAPTION;
+  EXPECT_EQ(Describe(outer),
+            std::to_string(kForm1Design.left) + "," + std::to_string(kForm1Design.top) + " " +
+                std::to_string(kForm1Design.width) + "x" + std::to_string(kForm1Design.height));
+  constexpr LONG_PTR kBorder =
+      WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CAPTION;
   EXPECT_EQ(Style(window) & kBorder, kBorder);
   EXPECT_EQ(::GetWindow(window, GW_OWNER), application_->Handle());
   EXPECT_EQ(::GetClassLongPtrW(window, GCLP_HBRBACKGROUND),
@@ -373,12 +376,17 @@ TEST(Win32ApplicationTitle, FollowsTheExecutableName) {
     const wchar_t* path;
     const wchar_t* title;
   } cases[] = {
-      {L"C:\\Program Files\\TOOL.EXE", L"Tool"}, {L"C:\\x\\my.tool.exe", L"my"},
-      {L"C:\\a.b\\c.d\\Prog", L"Prog"},          {L"Keldo.bin", L"Keldo"},
-      {L"C:\\a\\.hidden", L""},                  {L"", L""},
-      {L"C:\\a\\\u00C9COLE.exe", L"\u00C9cole"}, {L"C:/a/tAvRuNe.exe", L"tavrune"},
+      {L"C:\\Program Files\\TOOL.EXE", L"Tool"},
+      {L"C:\\x\\my.tool.exe", L"my"},
+      {L"C:\\a.b\\c.d\\Prog", L"Prog"},
+      {L"Keldo.bin", L"Keldo"},
+      {L"C:\\a\\.hidden", L""},
+      {L"", L""},
+      {L"C:\\a\\\u00C9COLE.exe", L"\u00C9cole"},
+      {L"C:/a/tAvRuNe.exe", L"tavrune"},
   };
-  for (const auto& c : cases) EXPECT_EQ(forms::ApplicationTitle(c.path), c.title) << forms::Narrow(c.path);
+  for (const auto& c : cases)
+    EXPECT_EQ(forms::ApplicationTitle(c.path), c.title) << forms::Narrow(c.path);
 }
 
 TEST(Win32DisplayText, KeepsEveryByte) {
@@ -649,10 +657,9 @@ TEST(Win32ScalingRule, FollowsTheMeasuredTextHeight) {
   for (int pixels_per_inch : {96, 120, 144, 192}) {
     SCOPED_TRACE(pixels_per_inch);
     int font_height = 11;
-    const forms::ScaleFactor factor =
-        forms::ScaleDesign(kForm1Design, pixels_per_inch, font_height, [&](int height) {
-          return forms::TForm::MeasureTextHeight(face, height);
-        });
+    const forms::ScaleFactor factor = forms::ScaleDesign(
+        kForm1Design, pixels_per_inch, font_height,
+        [&](int height) { return forms::TForm::MeasureTextHeight(face, height); });
     if (pixels_per_inch == kForm1Design.pixels_per_inch) {
       EXPECT_EQ(font_height, 11);
       EXPECT_EQ(factor.numerator, factor.denominator);
@@ -678,9 +685,8 @@ TEST(Win32ScaledWindow, ControlsFollowTheRuleForThisDisplay) {
   const std::wstring face = forms::Widen(kForm1Design.font.name);
   int font_height = ::MulDiv(kForm1Design.font.points, kForm1Design.pixels_per_inch, 72);
   const forms::ScaleFactor factor =
-      forms::ScaleDesign(kForm1Design, pixels_per_inch, font_height, [&](int height) {
-        return forms::TForm::MeasureTextHeight(face, height);
-      });
+      forms::ScaleDesign(kForm1Design, pixels_per_inch, font_height,
+                         [&](int height) { return forms::TForm::MeasureTextHeight(face, height); });
   std::printf("display %d pixels per inch: font %d pixels, controls x%d/%d\n", pixels_per_inch,
               font_height, factor.numerator, factor.denominator);
   TForm1 form;

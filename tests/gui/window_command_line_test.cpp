@@ -58,17 +58,19 @@ class WindowCommandLineTest : public QObject {
     QTest::addColumn<std::optional<QString>>("folder");
     QTest::addColumn<std::optional<QString>>("platform");
     const std::optional<QString> none;
-    const auto text = [](const char* value) { return std::optional<QString>(QString::fromLatin1(value)); };
+    const auto text = [](const char* value) {
+      return std::optional<QString>(QString::fromLatin1(value));
+    };
     QTest::newRow("nothing") << QStringList{} << Action::ShowWindow << none << none;
     QTest::newRow("folder") << QStringList{"data"} << Action::ShowWindow << text("data") << none;
-    QTest::newRow("folder after --") << QStringList{"--", "-data"} << Action::ShowWindow
-                                     << text("-data") << none;
+    QTest::newRow("folder after --")
+        << QStringList{"--", "-data"} << Action::ShowWindow << text("-data") << none;
     QTest::newRow("--help") << QStringList{"--help"} << Action::ShowHelp << none << none;
     QTest::newRow("-h") << QStringList{"-h"} << Action::ShowHelp << none << none;
     QTest::newRow("--version") << QStringList{"--version"} << Action::ShowVersion << none << none;
     QTest::newRow("-v") << QStringList{"-v"} << Action::ShowVersion << none << none;
-    QTest::newRow("first answer wins") << QStringList{"-v", "--help"} << Action::ShowVersion << none
-                                       << none;
+    QTest::newRow("first answer wins")
+        << QStringList{"-v", "--help"} << Action::ShowVersion << none << none;
     QTest::newRow("nothing read after --help")
         << QStringList{"--help", "--frobnicate"} << Action::ShowHelp << none << none;
     QTest::newRow("toolkit options") << QStringList{"-platform", "offscreen", "-reverse", "data"}
@@ -96,10 +98,10 @@ class WindowCommandLineTest : public QObject {
                                   << text("unrecognised option '--frobnicate'");
     QTest::newRow("unknown short") << QStringList{"-x"} << text("unrecognised option '-x'");
     QTest::newRow("clustered") << QStringList{"-hv"} << text("unrecognised option '-hv'");
-    QTest::newRow("value missing") << QStringList{"-platform"}
-                                   << text("option '-platform' needs a value");
-    QTest::newRow("value given to --help") << QStringList{"--help=all"}
-                                           << text("option '--help' takes no value");
+    QTest::newRow("value missing")
+        << QStringList{"-platform"} << text("option '-platform' needs a value");
+    QTest::newRow("value given to --help")
+        << QStringList{"--help=all"} << text("option '--help' takes no value");
     QTest::newRow("toolkit value joined")
         << QStringList{"-platform=offscreen"}
         << text("option '-platform' takes its value as the next argument");
@@ -162,15 +164,15 @@ class WindowCommandLineTest : public QObject {
     const std::string folder = (dir.Path() / "dir\xff").string();
     QVERIFY(QDir().mkpath(QString::fromStdString(dir.Path().string())));
     QVERIFY(std::filesystem::create_directory(folder));
-    const testing::ProcessResult result = testing::RunProcess(
-        {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM",
-         KELDO_TAVRUNE_BINARY, folder});
+    const testing::ProcessResult result =
+        testing::RunProcess({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
+                             "QT_QPA_PLATFORM", KELDO_TAVRUNE_BINARY, folder});
     QCOMPARE(result.exit_code, 1);
     QVERIFY2(result.err.starts_with("tavrune: no display: "), result.err.c_str());
     // And a missing one is named by its own bytes.
-    const testing::ProcessResult missing = testing::RunProcess(
-        {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM",
-         KELDO_TAVRUNE_BINARY, folder + "\xfe"});
+    const testing::ProcessResult missing =
+        testing::RunProcess({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
+                             "QT_QPA_PLATFORM", KELDO_TAVRUNE_BINARY, folder + "\xfe"});
     QCOMPARE(missing.exit_code, 1);
     QCOMPARE(QByteArray::fromStdString(missing.err),
              QByteArray::fromStdString("tavrune: " + folder + "\xfe: No such file or directory\n"));

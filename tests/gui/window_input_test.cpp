@@ -158,8 +158,8 @@ class WindowInputTest : public QObject {
     // A file, two folders or a remote folder are refused.
     testing::WriteBytes(dropped / "ixsat.pas", "unit ixsat;");
     const auto file = Urls({QUrl::fromLocalFile(Text(dropped / "ixsat.pas"))});
-    const auto two = Urls({QUrl::fromLocalFile(Text(dropped.Path())),
-                                QUrl::fromLocalFile(Text(before.Path()))});
+    const auto two =
+        Urls({QUrl::fromLocalFile(Text(dropped.Path())), QUrl::fromLocalFile(Text(before.Path()))});
     const auto remote = Urls({QUrl(QStringLiteral("https://example.invalid/data/"))});
     for (const QMimeData* refused : {file.get(), two.get(), remote.get()}) {
       const auto [entered, dropped_in] = DragAndDrop(*Form1, *refused);
@@ -196,8 +196,7 @@ class WindowInputTest : public QObject {
     QCOMPARE(answer.Shown(), !holds_data);
     if (!holds_data) QCOMPARE(answer.Title(), QStringLiteral("Open a Data Folder"));
     const bool moved = !holds_data && !cancel;
-    QCOMPARE(QDir::currentPath(),
-             QDir(Text(moved ? chosen.Path() : start.Path())).canonicalPath());
+    QCOMPARE(QDir::currentPath(), QDir(Text(moved ? chosen.Path() : start.Path())).canonicalPath());
   }
 };
 

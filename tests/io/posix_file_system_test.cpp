@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <iterator>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <string>
@@ -41,21 +41,28 @@ struct ErrnoCase {
 
 TEST(ErrorCodeForErrno, MapsSystemErrorsToTheCodesUsersKnow) {
   const std::vector<ErrnoCase> cases = {
-      {ENOENT, false, 2, "File not found"},     {ENOENT, true, 3, "Invalid filename"},
-      {ENOTDIR, false, 3, "Invalid filename"},  {EMFILE, false, 4, "Too many open files"},
-      {ENFILE, false, 4, "Too many open files"}, {EACCES, false, 5, "File access denied"},
-      {EPERM, false, 5, "File access denied"},  {EROFS, false, 5, "File access denied"},
-      {EISDIR, false, 5, "File access denied"}, {ETXTBSY, false, 32, "I/O error 32"},
-      {EBUSY, false, 32, "I/O error 32"},       {ENOSPC, false, 112, "I/O error 112"},
-      {EDQUOT, false, 112, "I/O error 112"},    {EFBIG, false, 112, "I/O error 112"},
+      {ENOENT, false, 2, "File not found"},
+      {ENOENT, true, 3, "Invalid filename"},
+      {ENOTDIR, false, 3, "Invalid filename"},
+      {EMFILE, false, 4, "Too many open files"},
+      {ENFILE, false, 4, "Too many open files"},
+      {EACCES, false, 5, "File access denied"},
+      {EPERM, false, 5, "File access denied"},
+      {EROFS, false, 5, "File access denied"},
+      {EISDIR, false, 5, "File access denied"},
+      {ETXTBSY, false, 32, "I/O error 32"},
+      {EBUSY, false, 32, "I/O error 32"},
+      {ENOSPC, false, 112, "I/O error 112"},
+      {EDQUOT, false, 112, "I/O error 112"},
+      {EFBIG, false, 112, "I/O error 112"},
       {EIO, false, 1117, "I/O error 1117"},
       {ELOOP, false, ELOOP, "I/O error " + std::to_string(ELOOP)},
       {EEXIST, true, EEXIST, "I/O error " + std::to_string(EEXIST)},
       // Unlisted errors whose numbers have a message of their own.
-      {ENETDOWN, false, 1117, "I/O error 1117"},  // 100, "Read beyond end of file"
+      {ENETDOWN, false, 1117, "I/O error 1117"},     // 100, "Read beyond end of file"
       {ENETUNREACH, false, 1117, "I/O error 1117"},  // 101, "Disk full"
-      {EISCONN, false, 1117, "I/O error 1117"},  // 106, "Invalid numeric input"
-      {ESRCH, false, 1117, "I/O error 1117"},  // 3, "Invalid filename"
+      {EISCONN, false, 1117, "I/O error 1117"},      // 106, "Invalid numeric input"
+      {ESRCH, false, 1117, "I/O error 1117"},        // 3, "Invalid filename"
   };
   for (const ErrnoCase& c : cases) {
     EXPECT_EQ(ErrorCodeForErrno(c.errno_value, c.parent_missing), c.code) << c.errno_value;
@@ -100,8 +107,7 @@ TEST_F(PosixFileSystemTest, OpenFailuresTellWhatIsMissing) {
   ASSERT_EQ(::write(writer, "data", 4), 4);
   for (const OpenCase& c : {OpenCase{"absent", 2}, OpenCase{"folder/absent", 2},
                             OpenCase{"nodir/absent", 3}, OpenCase{"plain/absent", 3},
-                            OpenCase{"folder", 5}, OpenCase{"fifo", 1},
-                            OpenCase{"/dev/null", 1}}) {
+                            OpenCase{"folder", 5}, OpenCase{"fifo", 1}, OpenCase{"/dev/null", 1}}) {
     EXPECT_EQ(FailureCode([&] { files_.OpenForReading(c.path); }), c.code) << c.path;
   }
   EXPECT_FALSE(std::filesystem::exists(dir_ / "absent"));  // opening never creates
@@ -146,9 +152,8 @@ TEST_F(PosixFileSystemTest, ReplaceableUnlessReadOnlyOrADirectory) {
     int code;
   };
   for (const CheckCase& c :
-       {CheckCase{"writable", 0}, CheckCase{"absent", 0},
-        CheckCase{"read-only", 5}, CheckCase{"folder", 5}, CheckCase{"nodir/absent", 3},
-        CheckCase{"/dev/null", 5}}) {
+       {CheckCase{"writable", 0}, CheckCase{"absent", 0}, CheckCase{"read-only", 5},
+        CheckCase{"folder", 5}, CheckCase{"nodir/absent", 3}, CheckCase{"/dev/null", 5}}) {
     EXPECT_EQ(FailureCode([&] { files_.CheckReplaceable(c.path); }), c.code) << c.path;
   }
 }
@@ -432,11 +437,10 @@ TEST_F(PosixFileSystemTest, ADirectoryLockWaitsForItsHolder) {
   waiting.get_future().wait();  // the second holder says it waits ...
   held.reset();                 // ... and gets the lock once it is free
   second.join();
-  EXPECT_NE(other.LockDirectory("", LockWait{.on_wait =
-                                                 [](const std::string&, long) {
-                                                   ADD_FAILURE() << "waited for a free lock";
-                                                 },
-                                                 .keep_waiting = {}}),
+  EXPECT_NE(other.LockDirectory(
+                "", LockWait{.on_wait = [](const std::string&,
+                                           long) { ADD_FAILURE() << "waited for a free lock"; },
+                             .keep_waiting = {}}),
             nullptr);
 }
 

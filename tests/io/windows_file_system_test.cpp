@@ -103,8 +103,7 @@ TEST_F(WindowsFileSystemTest, FailuresCarryTheSystemsOwnCodes) {
        [&] { files_.CreateExclusive("absent/.ixsat.new", "absent/ixsat.pas"); }, 3},
       {"a new file over an existing one", [&] { files_.CreateExclusive("ixsat.pas", ""); }, 80},
       {"renaming a missing file", [&] { files_.Rename("absent.tmp", "ixsat.pas"); }, 2},
-      {"a backup of a missing file", [&] { files_.MakeBackup("absent.pas", ".absent.bak"); },
-       2},
+      {"a backup of a missing file", [&] { files_.MakeBackup("absent.pas", ".absent.bak"); }, 2},
       {"listing a missing directory", [&] { files_.ListDirectory("absent"); }, 3},
       {"a device in place of a file", [&] { files_.OpenForReading("NUL"); }, 1},
       {"removing a missing file", [&] { files_.Remove("absent.pas"); }, 2},
@@ -249,11 +248,10 @@ TEST_F(WindowsFileSystemTest, ADirectoryLockWaitsForItsHolder) {
   waiting.get_future().wait();  // the second holder says it waits ...
   held.reset();                 // ... and gets the lock once it is free
   second.join();
-  EXPECT_NE(other->LockDirectory("", LockWait{.on_wait =
-                                                 [](const std::string&, long) {
-                                                   ADD_FAILURE() << "waited for a free lock";
-                                                 },
-                                                 .keep_waiting = {}}),
+  EXPECT_NE(other->LockDirectory(
+                "", LockWait{.on_wait = [](const std::string&,
+                                           long) { ADD_FAILURE() << "waited for a free lock"; },
+                             .keep_waiting = {}}),
             nullptr);
 }
 

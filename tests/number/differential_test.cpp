@@ -58,16 +58,16 @@ class OperandSource {
         exponent = static_cast<std::uint16_t>(0x7FFE - engine_() % 4);
         break;
       case 2:  // near the double and single limits
-        exponent = static_cast<std::uint16_t>(
-            (engine_() & 1 ? 0x43FE : 0x3C01) + static_cast<int>(engine_() % 5) - 2);
+        exponent = static_cast<std::uint16_t>((engine_() & 1 ? 0x43FE : 0x3C01) +
+                                              static_cast<int>(engine_() % 5) - 2);
         break;
       case 3:
-        exponent = static_cast<std::uint16_t>(
-            (engine_() & 1 ? 0x407E : 0x3F81) + static_cast<int>(engine_() % 5) - 2);
+        exponent = static_cast<std::uint16_t>((engine_() & 1 ? 0x407E : 0x3F81) +
+                                              static_cast<int>(engine_() % 5) - 2);
         break;
       case 4:  // the double and single denormal ranges
-        exponent = static_cast<std::uint16_t>(
-            (engine_() & 1 ? 0x3BCD : 0x3F6A) - static_cast<int>(engine_() % 60));
+        exponent = static_cast<std::uint16_t>((engine_() & 1 ? 0x3BCD : 0x3F6A) -
+                                              static_cast<int>(engine_() % 60));
         break;
       case 5:  // around one
         exponent = static_cast<std::uint16_t>(0x3FFF + static_cast<int>(engine_() % 130) - 65);
@@ -161,7 +161,8 @@ TEST_F(DifferentialAgainstX87, MultiplyDivideAddAndRoundToInteger) {
     }
     ExpectSame(RoundToInteger(a), std::nearbyint(static_cast<long double>(la)));
     if (HasFailure()) {
-      ADD_FAILURE() << "at operation " << i << ", operands " << ::testing::PrintToString(a) << " " << ::testing::PrintToString(b);
+      ADD_FAILURE() << "at operation " << i << ", operands " << ::testing::PrintToString(a) << " "
+                    << ::testing::PrintToString(b);
       return;
     }
   }
@@ -182,16 +183,15 @@ TEST_F(DifferentialAgainstX87, AddOfNearlyCancellingOrDistantOperands) {
         (source.Bits() % 2 == 0 ? kLead : ~std::uint64_t{0} - 3) + low_bits;
     const auto distance = static_cast<std::uint16_t>(source.Bits() % 71);
     const ExtendedReal b = ExtendedReal::FromParts(
-        !a.IsNegative(), static_cast<std::uint16_t>(a.BiasedExponent() - distance),
-        significand);
+        !a.IsNegative(), static_cast<std::uint16_t>(a.BiasedExponent() - distance), significand);
     volatile long double la = x87::ToLongDouble(a);
     volatile long double lb = x87::ToLongDouble(b);
     FloatFlags flags;
     ExpectSame(Add(a, b, flags), la + lb);
     ExpectSame(Add(b, a, flags), lb + la);
     if (HasFailure()) {
-      ADD_FAILURE() << "at operation " << i << ", operands " << ::testing::PrintToString(a)
-                    << " " << ::testing::PrintToString(b);
+      ADD_FAILURE() << "at operation " << i << ", operands " << ::testing::PrintToString(a) << " "
+                    << ::testing::PrintToString(b);
       return;
     }
   }
@@ -227,7 +227,8 @@ TEST_F(DifferentialAgainstX87, ScaleByPowerOfTen) {
     ExpectSame(ScaleByPowerOfTen(x, n, flags), expected);
     EXPECT_EQ(flags.overflow, std::isinf(expected) && x.IsFinite());
     if (HasFailure()) {
-      ADD_FAILURE() << "at operation " << i << ", operands " << ::testing::PrintToString(x) << " n=" << n;
+      ADD_FAILURE() << "at operation " << i << ", operands " << ::testing::PrintToString(x)
+                    << " n=" << n;
       return;
     }
   }
@@ -246,8 +247,7 @@ TEST_F(DifferentialAgainstX87, FormatRealOfRandomDoubles) {
       value = std::round(unit(source.Engine()) * 1e15) /
               std::pow(10.0, static_cast<double>(source.Bits() % 20));
     }
-    EXPECT_EQ(FormatReal(value, '.'), x87::FormatReal(value, '.'))
-        << std::hexfloat << value;
+    EXPECT_EQ(FormatReal(value, '.'), x87::FormatReal(value, '.')) << std::hexfloat << value;
     if (HasFailure()) {
       ADD_FAILURE() << "at operation " << i << ", operands " << std::hexfloat << value;
       return;
@@ -298,7 +298,8 @@ TEST_F(DifferentialAgainstX87, ParseRealOfRandomTexts) {
       EXPECT_FALSE(expected.has_value());
     }
     if (HasFailure()) {
-      ADD_FAILURE() << "at operation " << i << ", operands " << "'" << text << "'";
+      ADD_FAILURE() << "at operation " << i << ", operands "
+                    << "'" << text << "'";
       return;
     }
   }

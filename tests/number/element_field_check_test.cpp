@@ -46,7 +46,8 @@ std::uint8_t GrammarClass(unsigned char b, bool d_is_letter) {
 TEST(ElementFieldTables, AreTheGrammarsClassesOfEveryByte) {
   for (unsigned b = 0; b < 256; ++b) {
     SCOPED_TRACE(b);
-    EXPECT_EQ(element_field_detail::kClassTableE[b], GrammarClass(static_cast<unsigned char>(b), false));
+    EXPECT_EQ(element_field_detail::kClassTableE[b],
+              GrammarClass(static_cast<unsigned char>(b), false));
     EXPECT_EQ(element_field_detail::kClassTableEOrD[b],
               GrammarClass(static_cast<unsigned char>(b), true));
   }
@@ -54,11 +55,11 @@ TEST(ElementFieldTables, AreTheGrammarsClassesOfEveryByte) {
 
 TEST(ElementFieldTables, EachLaneAcceptsExactlyTheBytesOfItsClasses) {
   using namespace real_syntax_detail;
-  const std::uint8_t sets[] = {kDigitClass, kSpaceClass, kSignClass, kMarkClass, kLetterClass,
-                               kSpaceClass | kSignClass};
+  const std::uint8_t sets[] = {kDigitClass, kSpaceClass,  kSignClass,
+                               kMarkClass,  kLetterClass, kSpaceClass | kSignClass};
   for (const bool d_is_letter : {false, true}) {
-    const auto& lanes = d_is_letter ? element_field_detail::kLaneBytesEOrD
-                                    : element_field_detail::kLaneBytesE;
+    const auto& lanes =
+        d_is_letter ? element_field_detail::kLaneBytesEOrD : element_field_detail::kLaneBytesE;
     for (const std::uint8_t set : sets) {
       SCOPED_TRACE(std::to_string(set) + (d_is_letter ? " with D" : ""));
       const element_field_detail::LaneBytes& lane = lanes[set];
@@ -99,8 +100,8 @@ std::vector<std::string> EdgeFields() {
   // and sign, leading zeros included.
   const char* letters[] = {"E", "e", "D", "d"};
   const char* signs[] = {"", "+", "-"};
-  const char* mantissas[] = {" 0.1234567890", "-9.9999999999", " 12.345678901", " 0.0000000000",
-                             "123.45678", "1."};
+  const char* mantissas[] = {" 0.1234567890", "-9.9999999999", " 12.345678901",
+                             " 0.0000000000", "123.45678",     "1."};
   for (const char* mantissa : mantissas) {
     for (const char* letter : letters) {
       for (const char* sign : signs) {
@@ -153,8 +154,10 @@ TEST(ElementFieldCheck, VectorScalarAndFullChecksAgreeAtTheEdges) {
     std::size_t vector_letter = 0;
     std::size_t scalar_letter = 0;
     const bool stateless = SurelyPassesWithD(text, kSingleBound, stateless_letter);
-    const bool vector = vector_check.SurelyPassesUsing<NativeBytes>(field, kSingleBound, vector_letter);
-    const bool scalar = scalar_check.SurelyPassesUsing<ScalarBytes>(field, kSingleBound, scalar_letter);
+    const bool vector =
+        vector_check.SurelyPassesUsing<NativeBytes>(field, kSingleBound, vector_letter);
+    const bool scalar =
+        scalar_check.SurelyPassesUsing<ScalarBytes>(field, kSingleBound, scalar_letter);
     EXPECT_EQ(vector, stateless);
     EXPECT_EQ(scalar, stateless);
     EXPECT_EQ(vector_letter, stateless_letter);
@@ -187,7 +190,8 @@ TEST(ElementFieldCheck, RunAnswersFieldByFieldOnVectorAndScalarLanes) {
     constexpr std::uint32_t kAll = (std::uint32_t{1} << kCount) - 1;
     for (int pass = 0; pass < 2; ++pass) {
       std::string copy = warm;
-      const std::uint32_t vouched = check.template SurelyPassingRunUsing<Bytes, 17, kCount>(copy.data(), kSingleBound);
+      const std::uint32_t vouched =
+          check.template SurelyPassingRunUsing<Bytes, 17, kCount>(copy.data(), kSingleBound);
       ASSERT_EQ(vouched, kAll);
     }
     std::size_t at = 0;

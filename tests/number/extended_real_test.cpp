@@ -25,8 +25,7 @@ TEST(ExtendedRealArithmetic, RoundsTiesToEven) {
   // (2^64 - 1) * 3 = 3 * 2^64 - 3: 66 bits, the last two "01" below the
   // kept 64: less than half, rounds down.
   const ExtendedReal all_ones = ExtendedReal::FromUInt64(~std::uint64_t{0});
-  EXPECT_EQ(Multiply(all_ones, kThree, flags),
-            Extended(false, 0x4040, 0xBFFFFFFFFFFFFFFF));
+  EXPECT_EQ(Multiply(all_ones, kThree, flags), Extended(false, 0x4040, 0xBFFFFFFFFFFFFFFF));
   // 2^64 - 1 + 0.5 is a tie; the odd significand rounds up to 2^64.
   EXPECT_EQ(Add(all_ones, kHalf, flags), Extended(false, 0x403F, kLead));
   // (2^64 - 2) + 1/2: a tie with an even significand stays.
@@ -43,8 +42,10 @@ TEST(ExtendedRealArithmetic, RoundsToIntegerTiesToEven) {
     double value;
     double expected;
   } cases[] = {
-      {2.5, 2.0}, {3.5, 4.0}, {-2.5, -2.0}, {0.5, 0.0}, {-0.4, -0.0},
-      {0.5000000000000001, 1.0}, {1.0, 1.0}, {4503599627370495.5, 4503599627370496.0},
+      {2.5, 2.0},     {3.5, 4.0},
+      {-2.5, -2.0},   {0.5, 0.0},
+      {-0.4, -0.0},   {0.5000000000000001, 1.0},
+      {1.0, 1.0},     {4503599627370495.5, 4503599627370496.0},
       {1E300, 1E300},
   };
   for (const auto& c : cases) {
@@ -62,15 +63,12 @@ TEST(ExtendedRealArithmetic, GoesThroughTheDenormalsToZero) {
   // Half the smallest denormal is a tie with zero: goes to the even zero;
   // three quarters round up to the smallest denormal.
   EXPECT_EQ(Divide(kSmallestDenormal, kTwo, flags), Extended(false, 0, 0));
-  EXPECT_EQ(Multiply(kSmallestDenormal,
-                     Extended(false, 0x3FFE, 0xC000000000000000), flags),
+  EXPECT_EQ(Multiply(kSmallestDenormal, Extended(false, 0x3FFE, 0xC000000000000000), flags),
             kSmallestDenormal);
   // A denormal times two that reaches the normal range becomes normal.
-  EXPECT_EQ(Multiply(Extended(false, 0, kLead >> 1), kTwo, flags),
-            kSmallestNormal);
+  EXPECT_EQ(Multiply(Extended(false, 0, kLead >> 1), kTwo, flags), kSmallestNormal);
   // The negative sign survives an underflow to zero.
-  EXPECT_EQ(Multiply(kSmallestDenormal.Negated(), kHalf, flags),
-            Extended(true, 0, 0));
+  EXPECT_EQ(Multiply(kSmallestDenormal.Negated(), kHalf, flags), Extended(true, 0, 0));
   EXPECT_FALSE(flags.overflow || flags.invalid);
 }
 
@@ -104,8 +102,7 @@ TEST(ExtendedRealArithmetic, ReportsOverflowInvalidAndDivisionByZero) {
   }
   {
     FloatFlags flags;
-    EXPECT_EQ(Divide(kTwo.Negated(), ExtendedReal{}, flags),
-              ExtendedReal::Infinity(true));
+    EXPECT_EQ(Divide(kTwo.Negated(), ExtendedReal{}, flags), ExtendedReal::Infinity(true));
     EXPECT_TRUE(flags.zero_divide);
     EXPECT_FALSE(flags.invalid);
   }
@@ -117,21 +114,22 @@ TEST(ExtendedRealArithmetic, SubtractsWithCancellationAndLostBits) {
   // 2^64 - 2^-70: the lost bits pull the result just below 2^64, onto the
   // largest significand of the binade below.
   const ExtendedReal two_to_64 = Extended(false, 0x403F, kLead);
-  EXPECT_EQ(Add(two_to_64, Extended(true, 0x3FFF - 70, kLead), flags),
-            two_to_64);
+  EXPECT_EQ(Add(two_to_64, Extended(true, 0x3FFF - 70, kLead), flags), two_to_64);
   EXPECT_EQ(Add(two_to_64, Extended(true, 0x3FFF - 1, kLead + 1), flags),
             ExtendedReal::FromUInt64(~std::uint64_t{0}));
 }
 
 TEST(ExtendedRealConversion, FromDoubleIsExact) {
-  const double cases[] = {1.0, -0.1, std::numeric_limits<double>::max(),
+  const double cases[] = {1.0,
+                          -0.1,
+                          std::numeric_limits<double>::max(),
                           std::numeric_limits<double>::min(),
-                          std::numeric_limits<double>::denorm_min(), -0.0,
+                          std::numeric_limits<double>::denorm_min(),
+                          -0.0,
                           std::numeric_limits<double>::infinity()};
   for (const double value : cases) {
     bool overflow = false;
-    EXPECT_EQ(Bits(ExtendedReal::FromDouble(value).ToDouble(&overflow)), Bits(value))
-        << value;
+    EXPECT_EQ(Bits(ExtendedReal::FromDouble(value).ToDouble(&overflow)), Bits(value)) << value;
     EXPECT_FALSE(overflow);
   }
   // The smallest denormal double is a normal extended real: 2^-1074.
@@ -148,50 +146,39 @@ TEST(ExtendedRealConversion, RoundsToDoubleAndSingleWithOverflowAtTheTop) {
     bool single_overflow;
   } cases[] = {
       // 1 + 2^-53 ties to even (1) in double; 1 + 2^-53 + 2^-63 rounds up.
-      {Extended(false, 0x3FFF, kLead | (1u << 10)), 0x3FF0000000000000, false,
-       0x3F800000, false},
-      {Extended(false, 0x3FFF, kLead | (1u << 10) | 1), 0x3FF0000000000001, false,
-       0x3F800000, false},
+      {Extended(false, 0x3FFF, kLead | (1u << 10)), 0x3FF0000000000000, false, 0x3F800000, false},
+      {Extended(false, 0x3FFF, kLead | (1u << 10) | 1), 0x3FF0000000000001, false, 0x3F800000,
+       false},
       // 1 + 2^-24 ties to even in single, 1 + 3 * 2^-24 rounds to 1 + 2^-22.
-      {Extended(false, 0x3FFF, kLead | (std::uint64_t{1} << 39)),
-       0x3FF0000010000000, false, 0x3F800000, false},
-      {Extended(false, 0x3FFF, kLead | (std::uint64_t{3} << 39)),
-       0x3FF0000030000000, false, 0x3F800002, false},
+      {Extended(false, 0x3FFF, kLead | (std::uint64_t{1} << 39)), 0x3FF0000010000000, false,
+       0x3F800000, false},
+      {Extended(false, 0x3FFF, kLead | (std::uint64_t{3} << 39)), 0x3FF0000030000000, false,
+       0x3F800002, false},
       // The largest double and just below halfway to 2^1024: stays finite.
-      {Extended(false, 0x43FE, 0xFFFFFFFFFFFFF800), 0x7FEFFFFFFFFFFFFF, false,
-       0x7F800000, true},
-      {Extended(false, 0x43FE, 0xFFFFFFFFFFFFFBFF), 0x7FEFFFFFFFFFFFFF, false,
-       0x7F800000, true},
+      {Extended(false, 0x43FE, 0xFFFFFFFFFFFFF800), 0x7FEFFFFFFFFFFFFF, false, 0x7F800000, true},
+      {Extended(false, 0x43FE, 0xFFFFFFFFFFFFFBFF), 0x7FEFFFFFFFFFFFFF, false, 0x7F800000, true},
       // Halfway to 2^1024 ties to the even 2^1024: overflow.
-      {Extended(false, 0x43FE, 0xFFFFFFFFFFFFFC00), 0x7FF0000000000000, true,
-       0x7F800000, true},
+      {Extended(false, 0x43FE, 0xFFFFFFFFFFFFFC00), 0x7FF0000000000000, true, 0x7F800000, true},
       // The largest single; halfway above it overflows the single.
-      {Extended(false, 0x407E, 0xFFFFFF0000000000), 0x47EFFFFFE0000000, false,
-       0x7F7FFFFF, false},
-      {Extended(true, 0x407E, 0xFFFFFF7FFFFFFFFF), 0xC7EFFFFFF0000000, false,
-       0xFF7FFFFF, false},
-      {Extended(true, 0x407E, 0xFFFFFF8000000000), 0xC7EFFFFFF0000000, false,
-       0xFF800000, true},
+      {Extended(false, 0x407E, 0xFFFFFF0000000000), 0x47EFFFFFE0000000, false, 0x7F7FFFFF, false},
+      {Extended(true, 0x407E, 0xFFFFFF7FFFFFFFFF), 0xC7EFFFFFF0000000, false, 0xFF7FFFFF, false},
+      {Extended(true, 0x407E, 0xFFFFFF8000000000), 0xC7EFFFFFF0000000, false, 0xFF800000, true},
       // Half the smallest double denormal ties to zero; a bit more rounds up.
-      {Extended(false, static_cast<std::uint16_t>(16383 - 1075), kLead), 0, false,
-       0, false},
-      {Extended(false, static_cast<std::uint16_t>(16383 - 1075), kLead + 1), 1,
-       false, 0, false},
+      {Extended(false, static_cast<std::uint16_t>(16383 - 1075), kLead), 0, false, 0, false},
+      {Extended(false, static_cast<std::uint16_t>(16383 - 1075), kLead + 1), 1, false, 0, false},
       // 1.5 * 2^-1074 ties to the even 2 * 2^-1074.
-      {Extended(false, static_cast<std::uint16_t>(16383 - 1074), 0xC000000000000000),
-       2, false, 0, false},
+      {Extended(false, static_cast<std::uint16_t>(16383 - 1074), 0xC000000000000000), 2, false, 0,
+       false},
       // The largest double denormal rounded up becomes the smallest normal.
-      {Extended(false, static_cast<std::uint16_t>(16383 - 1023),
-                0xFFFFFFFFFFFFFC00),
+      {Extended(false, static_cast<std::uint16_t>(16383 - 1023), 0xFFFFFFFFFFFFFC00),
        0x0010000000000000, false, 0, false},
       // Single denormals: 2^-149 and the tie at 2^-150 with negative sign.
-      {Extended(false, static_cast<std::uint16_t>(16383 - 149), kLead),
-       0x36A0000000000000, false, 1, false},
-      {Extended(true, static_cast<std::uint16_t>(16383 - 150), kLead),
-       0xB690000000000000, false, 0x80000000, false},
+      {Extended(false, static_cast<std::uint16_t>(16383 - 149), kLead), 0x36A0000000000000, false,
+       1, false},
+      {Extended(true, static_cast<std::uint16_t>(16383 - 150), kLead), 0xB690000000000000, false,
+       0x80000000, false},
       // Beyond the double range entirely, and an infinity (no overflow).
-      {Extended(false, 0x7FFE, ~std::uint64_t{0}), 0x7FF0000000000000, true,
-       0x7F800000, true},
+      {Extended(false, 0x7FFE, ~std::uint64_t{0}), 0x7FF0000000000000, true, 0x7F800000, true},
       {ExtendedReal::Infinity(true), 0xFFF0000000000000, false, 0xFF800000, false},
       {Extended(false, 1, kLead), 0, false, 0, false},
   };

@@ -59,7 +59,9 @@ TEST(ParseInteger, AcceptsDecimalAndHexadecimalForms) {
       {"$000000001", 1},
       {"$7fffffff", 2147483647},
       // Only the part before a NUL counts.
-      {"12\0" "34"sv, 12},
+      {"12\0"
+       "34"sv,
+       12},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseInteger(c.text), c.value) << c.text;
@@ -68,20 +70,45 @@ TEST(ParseInteger, AcceptsDecimalAndHexadecimalForms) {
 
 TEST(ParseInteger, RejectsEverythingElseQuotingTheWholeText) {
   const std::string_view cases[] = {
-      "2147483648", "-2147483649", "21474836470", "99999999999999999999999",
-      "$100000000", "$0000000100000000",
-      "-$10", "+0x10", "$", "x", "0x", "0X", "-x1",
-      "42 ", "\t5", "5\r", "", " ", "-", "+", "+-1", "--1", "- 1",
-      "1.0", "1e3", "1,000", "12a", "$1G", "0x1g",
-      "\0" "5"sv, "\0"sv,
+      "2147483648",
+      "-2147483649",
+      "21474836470",
+      "99999999999999999999999",
+      "$100000000",
+      "$0000000100000000",
+      "-$10",
+      "+0x10",
+      "$",
+      "x",
+      "0x",
+      "0X",
+      "-x1",
+      "42 ",
+      "\t5",
+      "5\r",
+      "",
+      " ",
+      "-",
+      "+",
+      "+-1",
+      "--1",
+      "- 1",
+      "1.0",
+      "1e3",
+      "1,000",
+      "12a",
+      "$1G",
+      "0x1g",
+      "\0"
+      "5"sv,
+      "\0"sv,
   };
   for (const std::string_view text : cases) {
     try {
       ParseInteger(text);
       ADD_FAILURE() << "accepted: " << text;
     } catch (const EConvertError& e) {
-      EXPECT_EQ(e.Message(),
-                "'" + std::string(text) + "' is not a valid integer value");
+      EXPECT_EQ(e.Message(), "'" + std::string(text) + "' is not a valid integer value");
     }
   }
 }

@@ -31,8 +31,7 @@ const ExtendedReal kHalf = Extended(false, 0x3FFE, 0x8000000000000000);
 const ExtendedReal kOne = Extended(false, 0x3FFF, 0x8000000000000000);
 const ExtendedReal kOneEm5 = Extended(false, 0x3FEE, 0xA7C5AC471B478423);
 const ExtendedReal k9_82Em6 = Extended(false, 0x3FEE, 0xA4C0942F4C73CC00);
-const ExtendedReal k0_1234567890123456789 =
-    Extended(false, 0x3FFB, 0xFCD6E9BA37B2F8E2);
+const ExtendedReal k0_1234567890123456789 = Extended(false, 0x3FFB, 0xFCD6E9BA37B2F8E2);
 const ExtendedReal kZero = Extended(false, 0, 0);
 const ExtendedReal kNegativeZero = Extended(true, 0, 0);
 
@@ -116,19 +115,47 @@ TEST_F(ParseRealTest, ValuesBeyondDoubleStayInTheExtendedRange) {
 
 TEST_F(ParseRealTest, RejectsSyntaxAndRangeQuotingTheWholeText) {
   const std::string_view cases[] = {
-      "1E4933", "1E4999", "1E5000", "1E6000", "1E-5000",
-      "1.5D+03", "E5", "1,5", "1 000", "1.2.3", "--1", "- 1", "+-1",
-      "0x10", "$10", "INF", "NAN", "inf", "nan",
-      "", "   ", "+", "-", "e", "-E1", "1E+-1", "1EE1",
-      "\t1", "1\t", "1\r", "\0" "1"sv, " \0" "1"sv,
+      "1E4933",
+      "1E4999",
+      "1E5000",
+      "1E6000",
+      "1E-5000",
+      "1.5D+03",
+      "E5",
+      "1,5",
+      "1 000",
+      "1.2.3",
+      "--1",
+      "- 1",
+      "+-1",
+      "0x10",
+      "$10",
+      "INF",
+      "NAN",
+      "inf",
+      "nan",
+      "",
+      "   ",
+      "+",
+      "-",
+      "e",
+      "-E1",
+      "1E+-1",
+      "1EE1",
+      "\t1",
+      "1\t",
+      "1\r",
+      "\0"
+      "1"sv,
+      " \0"
+      "1"sv,
   };
   for (const std::string_view text : cases) {
     try {
       ParseReal(text);
       ADD_FAILURE() << "accepted: " << text;
     } catch (const EConvertError& e) {
-      EXPECT_EQ(e.Message(), "'" + std::string(text) +
-                                 "' is not a valid floating point value");
+      EXPECT_EQ(e.Message(), "'" + std::string(text) + "' is not a valid floating point value");
     }
   }
 }

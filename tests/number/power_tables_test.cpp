@@ -29,8 +29,7 @@ class BigUnsigned {
   }
 
   int BitLength() const {
-    return static_cast<int>(32 * (limbs_.size() - 1)) +
-           (32 - std::countl_zero(limbs_.back()));
+    return static_cast<int>(32 * (limbs_.size() - 1)) + (32 - std::countl_zero(limbs_.back()));
   }
 
   bool Bit(int index) const {
@@ -59,8 +58,7 @@ ExtendedReal NearestExtended(const BigUnsigned& value) {
     significand = (significand << 1) | (value.Bit(lsb + 63 - i) ? 1u : 0u);
   }
   int top = length - 1;
-  if (lsb > 0 && value.Bit(lsb - 1) &&
-      (value.AnyBitBelow(lsb - 1) || (significand & 1) != 0)) {
+  if (lsb > 0 && value.Bit(lsb - 1) && (value.AnyBitBelow(lsb - 1) || (significand & 1) != 0)) {
     if (++significand == 0) {
       significand = ExtendedReal::kLeadingBit;
       ++top;
@@ -82,12 +80,10 @@ TEST(PowerTables, HoldTheExtendedRealNearestToEachPowerOfTen) {
       EXPECT_EQ(kSmallPowersOfTen[static_cast<std::size_t>(n)], nearest) << n;
     }
     if (n % 32 == 0 && n / 32 < 16) {
-      EXPECT_EQ(kMediumPowersOfTen[static_cast<std::size_t>(n / 32)], nearest)
-          << n;
+      EXPECT_EQ(kMediumPowersOfTen[static_cast<std::size_t>(n / 32)], nearest) << n;
     }
     if (n % 512 == 0) {
-      EXPECT_EQ(kLargePowersOfTen[static_cast<std::size_t>(n / 512)], nearest)
-          << n;
+      EXPECT_EQ(kLargePowersOfTen[static_cast<std::size_t>(n / 512)], nearest) << n;
     }
     power.MultiplyBy(10);
   }

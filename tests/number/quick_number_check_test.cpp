@@ -26,20 +26,29 @@ struct QuickCase {
 
 TEST(SurelyPasses, AnswersTrueOnlyForPlainNumbersWellInRange) {
   const QuickCase cases[] = {
-      {" 0.1234567890E+01", 38, true},  {"-0.9876543210E-07", 38, true},
-      {"   1.5   ", 38, true},            {"0", 38, true},
-      {"0.0000000000E+99", 38, true},     // zero, whatever its exponent
-      {" 0.9999999999E+38", 38, true},    // below 10^38
-      {" 0.1000000000E+39", 38, false},   // 10^38 itself: left to the full check
-      {" 0.1000000000E+40", 38, false},   // may overflow: full check
-      {"          1.E+39 ", 38, false},   {"2450449.5", 308, true},
-      {"    1E309", 308, false},          {" 0.1000000000E-50", 38, true},
-      {"1E999", 38, false},               {"1E-999", 38, true},
-      {"1E0001", 38, false},              // four exponent digits: full check
-      {".", 38, false},                   {"1e", 38, false},
-      {" 0.12 45E+01", 38, false},        {" 0.1234567890D+01", 38, false},
-      {"", 38, false},                    {"   ", 38, false},
-      {"+-1", 38, false},                 {"1..2", 38, false},
+      {" 0.1234567890E+01", 38, true},
+      {"-0.9876543210E-07", 38, true},
+      {"   1.5   ", 38, true},
+      {"0", 38, true},
+      {"0.0000000000E+99", 38, true},    // zero, whatever its exponent
+      {" 0.9999999999E+38", 38, true},   // below 10^38
+      {" 0.1000000000E+39", 38, false},  // 10^38 itself: left to the full check
+      {" 0.1000000000E+40", 38, false},  // may overflow: full check
+      {"          1.E+39 ", 38, false},
+      {"2450449.5", 308, true},
+      {"    1E309", 308, false},
+      {" 0.1000000000E-50", 38, true},
+      {"1E999", 38, false},
+      {"1E-999", 38, true},
+      {"1E0001", 38, false},  // four exponent digits: full check
+      {".", 38, false},
+      {"1e", 38, false},
+      {" 0.12 45E+01", 38, false},
+      {" 0.1234567890D+01", 38, false},
+      {"", 38, false},
+      {"   ", 38, false},
+      {"+-1", 38, false},
+      {"1..2", 38, false},
   };
   for (const QuickCase& c : cases) {
     EXPECT_EQ(SurelyPasses(c.text, c.max_power), c.sure) << "'" << c.text << "'";
@@ -49,8 +58,8 @@ TEST(SurelyPasses, AnswersTrueOnlyForPlainNumbersWellInRange) {
 // Whatever the text, a sure answer must agree with the full check.
 TEST(SurelyPasses, NeverVouchesForATextTheFullCheckRejects) {
   std::mt19937 generator(20260101u);  // fixed: the same texts on every run
-  const std::string pieces[] = {" ", "+", "-", ".", "E", "e", "D", "0", "1", "5",
-                                "9", "00", "38", "39", "300", "309", "999", "x"};
+  const std::string pieces[] = {" ", "+", "-",  ".",  "E",  "e",   "D",   "0",   "1",
+                                "5", "9", "00", "38", "39", "300", "309", "999", "x"};
   std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
   std::uniform_int_distribution<int> length(1, 8);
   int sure = 0;
@@ -96,9 +105,12 @@ struct FieldCase {
 TEST(SurelyPassesWithD, FindsTheExponentLetterInTheSamePass) {
   constexpr std::size_t npos = std::string::npos;
   const FieldCase cases[] = {
-      {" 0.1234567890D+01", true, 13},   {"-0.1234567890E-07", true, 13},
-      {" 0.1234567890e+01", true, 13},   {"     .5D0        ", true, 7},
-      {"           1.5   ", true, npos}, {" 0.9999999999D+38", true, 13},
+      {" 0.1234567890D+01", true, 13},
+      {"-0.1234567890E-07", true, 13},
+      {" 0.1234567890e+01", true, 13},
+      {"     .5D0        ", true, 7},
+      {"           1.5   ", true, npos},
+      {" 0.9999999999D+38", true, 13},
       {" 0.1000000000D+39", false, npos},  // 10^38: the full check decides
       {" 0.1234567890d+01", false, npos},  // lower-case d is no exponent
       {" 0.12D4567890D+01", false, npos},  // a "D" before the exponent

@@ -35,7 +35,7 @@ TEST(ScanRealSyntax, ReportsSignDigitsAndExponent) {
       {"12345678.", true, false, "12345678"},
       {"123456789.", true, false, "123456789"},
       {".12345678", true, false, "", "12345678"},
-      {"        5", true, false, "5"},        // nine bytes, eight spaces
+      {"        5", true, false, "5"},  // nine bytes, eight spaces
       {"       5 ", true, false, "5"},
       {"5        ", true, false, "5"},
       {"               +5", true, false, "5"},
@@ -45,12 +45,16 @@ TEST(ScanRealSyntax, ReportsSignDigitsAndExponent) {
       {"1e-", true, false, "1", "", 1, 0, 0},
       {"1E4999", true, false, "1", "", 1, 4, 4999},
       {"1E00600", true, false, "1", "", 1, 5, 600},
-      {"1E5000", false},                      // its last "0" is left over
-      {"1234567/", false},                    // "/" and ":" stand next to the digits
+      {"1E5000", false},    // its last "0" is left over
+      {"1234567/", false},  // "/" and ":" stand next to the digits
       {"12345678:", false},
-      {"1234567\xB0", false},                 // "0" with the high bit set
-      {"\xA0\xA0\xA0\xA0\xA0\xA0\xA0\xA0" "1", false},  // spaces with the high bit set
-      {"       \x1F" "1", false},
+      {"1234567\xB0", false},  // "0" with the high bit set
+      {"\xA0\xA0\xA0\xA0\xA0\xA0\xA0\xA0"
+       "1",
+       false},  // spaces with the high bit set
+      {"       \x1F"
+       "1",
+       false},
       {"        !1", false},
       {"12345678 9", false},
       {"1.5D+03", false},

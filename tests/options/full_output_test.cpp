@@ -45,14 +45,14 @@ const std::string kSampleSet =
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, FullOutput,
-    ::testing::Values(Row{KELDO_CONVERT_BINARY, "tavrune-convert", {"--help"}, ""},
-                      Row{KELDO_CONVERT_BINARY, "tavrune-convert", {"--version"}, ""},
-                      Row{KELDO_CONVERT_BINARY, "tavrune-convert", {"--check", "--quiet"},
-                          kSampleSet},
-                      Row{KELDO_SAMPLE_BINARY, "keldo-sample", {"--help"}, ""},
-                      Row{KELDO_SAMPLE_BINARY, "keldo-sample", {"--version"}, ""},
-                      Row{KELDO_TAVRUNE_BINARY, "tavrune", {"--help"}, ""},
-                      Row{KELDO_TAVRUNE_BINARY, "tavrune", {"--version"}, ""}),
+    ::testing::Values(
+        Row{KELDO_CONVERT_BINARY, "tavrune-convert", {"--help"}, ""},
+        Row{KELDO_CONVERT_BINARY, "tavrune-convert", {"--version"}, ""},
+        Row{KELDO_CONVERT_BINARY, "tavrune-convert", {"--check", "--quiet"}, kSampleSet},
+        Row{KELDO_SAMPLE_BINARY, "keldo-sample", {"--help"}, ""},
+        Row{KELDO_SAMPLE_BINARY, "keldo-sample", {"--version"}, ""},
+        Row{KELDO_TAVRUNE_BINARY, "tavrune", {"--help"}, ""},
+        Row{KELDO_TAVRUNE_BINARY, "tavrune", {"--version"}, ""}),
     [](const ::testing::TestParamInfo<Row>& row) {
       std::string name = row.param.name + "_";
       for (const std::string& argument : row.param.arguments) name += argument.substr(2) + "_";

@@ -57,41 +57,36 @@ TEST_P(Reads, AsTheProgramsDo) { EXPECT_EQ(Read(GetParam()), GetParam().expected
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, Reads,
-    ::testing::Values(
-        Row{{}, "|"},
-        Row{{"--quiet", "a", "b"}, "1:--quiet= | a b"},
-        Row{{"-C", "dir"}, "2:-C=dir |"},
-        Row{{"-Cdir"}, "2:-C+dir |"},
-        Row{{"-o", "out"}, "3:-o=out |"},
-        Row{{"--output-dir", "out"}, "3:--output-dir=out |"},
-        Row{{"--output-dir=out"}, "3:--output-dir+out |"},
-        Row{{"--output-dir=a=b"}, "3:--output-dir+a=b |"},
-        Row{{"-platform", "xcb"}, "4:-platform=xcb |"},
-        Row{{"--platform", "xcb"}, "4:--platform=xcb |"},
-        // A value is taken as it is, even when it looks like an option.
-        Row{{"-C", "--quiet"}, "2:-C=--quiet |"},
-        Row{{"--", "--quiet", "-"}, "| --quiet -"},
-        Row{{"-", "--quiet"}, "1:--quiet= | -"},
-        Row{{"-h", "--bogus"}, "0:-h= |"},
-        Row{{"--help", "x"}, "0:--help= |"}));
+    ::testing::Values(Row{{}, "|"}, Row{{"--quiet", "a", "b"}, "1:--quiet= | a b"},
+                      Row{{"-C", "dir"}, "2:-C=dir |"}, Row{{"-Cdir"}, "2:-C+dir |"},
+                      Row{{"-o", "out"}, "3:-o=out |"},
+                      Row{{"--output-dir", "out"}, "3:--output-dir=out |"},
+                      Row{{"--output-dir=out"}, "3:--output-dir+out |"},
+                      Row{{"--output-dir=a=b"}, "3:--output-dir+a=b |"},
+                      Row{{"-platform", "xcb"}, "4:-platform=xcb |"},
+                      Row{{"--platform", "xcb"}, "4:--platform=xcb |"},
+                      // A value is taken as it is, even when it looks like an option.
+                      Row{{"-C", "--quiet"}, "2:-C=--quiet |"},
+                      Row{{"--", "--quiet", "-"}, "| --quiet -"},
+                      Row{{"-", "--quiet"}, "1:--quiet= | -"}, Row{{"-h", "--bogus"}, "0:-h= |"},
+                      Row{{"--help", "x"}, "0:--help= |"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, Reads,
-    ::testing::Values(
-        Row{{"--bogus"}, "error: unrecognised option '--bogus'"},
-        Row{{"--bogus", "--help"}, "error: unrecognised option '--bogus'"},
-        Row{{"-x"}, "error: unrecognised option '-x'"},
-        Row{{"--Quiet"}, "error: unrecognised option '--Quiet'"},
-        Row{{"--qui"}, "error: unrecognised option '--qui'"},
-        Row{{"-quiet"}, "error: unrecognised option '-quiet'"},
-        Row{{"-hq"}, "error: unrecognised option '-hq'"},
-        Row{{"--=x"}, "error: unrecognised option '--=x'"},
-        Row{{"--quiet=yes"}, "error: option '--quiet' takes no value"},
-        Row{{"-C"}, "error: option '-C' needs a directory"},
-        Row{{"-C", ""}, "error: option '-C' needs a directory"},
-        Row{{"--output-dir="}, "error: option '--output-dir' needs a directory"},
-        Row{{"--output-dir"}, "error: option '--output-dir' needs a directory"},
-        Row{{"-platform"}, "error: option '-platform' needs a value"}));
+    ::testing::Values(Row{{"--bogus"}, "error: unrecognised option '--bogus'"},
+                      Row{{"--bogus", "--help"}, "error: unrecognised option '--bogus'"},
+                      Row{{"-x"}, "error: unrecognised option '-x'"},
+                      Row{{"--Quiet"}, "error: unrecognised option '--Quiet'"},
+                      Row{{"--qui"}, "error: unrecognised option '--qui'"},
+                      Row{{"-quiet"}, "error: unrecognised option '-quiet'"},
+                      Row{{"-hq"}, "error: unrecognised option '-hq'"},
+                      Row{{"--=x"}, "error: unrecognised option '--=x'"},
+                      Row{{"--quiet=yes"}, "error: option '--quiet' takes no value"},
+                      Row{{"-C"}, "error: option '-C' needs a directory"},
+                      Row{{"-C", ""}, "error: option '-C' needs a directory"},
+                      Row{{"--output-dir="}, "error: option '--output-dir' needs a directory"},
+                      Row{{"--output-dir"}, "error: option '--output-dir' needs a directory"},
+                      Row{{"-platform"}, "error: option '-platform' needs a value"}));
 
 TEST(UsageErrors, QuoteTheirText) { EXPECT_EQ(Quoted("a b"), "'a b'"); }
 

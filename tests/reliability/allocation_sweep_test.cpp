@@ -144,10 +144,11 @@ void Sweep(bool persistent) {
     }
     if (::testing::Test::HasFailure()) break;
   }
-  std::printf("[  SWEEP   ] allocations%s: %ld per run, %ld faulted runs, %ld failed, "
-              "%ld succeeded despite the failed allocation\n",
-              persistent ? " from the Nth on" : "", allocations, figures.runs, figures.failed,
-              figures.succeeded);
+  std::printf(
+      "[  SWEEP   ] allocations%s: %ld per run, %ld faulted runs, %ld failed, "
+      "%ld succeeded despite the failed allocation\n",
+      persistent ? " from the Nth on" : "", allocations, figures.runs, figures.failed,
+      figures.succeeded);
   ::testing::Test::RecordProperty("allocations_per_run", static_cast<int>(allocations));
   EXPECT_GT(figures.failed, 0);
 

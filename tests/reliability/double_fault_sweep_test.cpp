@@ -180,8 +180,8 @@ TEST(ForeignHiddenNames, AreLeftAloneByRecovery) {
   const Row rows[] = {
       {"elsat ready alone (ixsat placed)", {".elsat.pas." + id + ".ready"}},
       {"both ready", {".ixsat.pas." + id + ".ready", ".elsat.pas." + id + ".ready"}},
-      {"a backup with ixsat missing", {".ixsat.pas." + id + ".bak", ".ixsat.pas." + id + ".ready",
-                                       ".elsat.pas." + id + ".ready"}},
+      {"a backup with ixsat missing",
+       {".ixsat.pas." + id + ".bak", ".ixsat.pas." + id + ".ready", ".elsat.pas." + id + ".ready"}},
       {"temporaries", {".ixsat.pas." + id + ".tmp", ".elsat.pas." + id + ".tmp"}},
   };
   for (const Row& row : rows) {
@@ -210,9 +210,13 @@ TEST(FailingRecovery, NamesTheFileItCouldNotHandle) {
     std::string location;
   };
   const Row rows[] = {
-      {"a temporary that cannot be removed", {".ixsat.pas." + id + ".tmp"}, FileOperation::Remove,
+      {"a temporary that cannot be removed",
+       {".ixsat.pas." + id + ".tmp"},
+       FileOperation::Remove,
        ".ixsat.pas." + id + ".tmp"},
-      {"elsat that cannot be placed", {".elsat.pas." + id + ".ready"}, FileOperation::Rename,
+      {"elsat that cannot be placed",
+       {".elsat.pas." + id + ".ready"},
+       FileOperation::Rename,
        ".elsat.pas." + id + ".ready"},
   };
   for (const Row& row : rows) {

@@ -74,9 +74,12 @@ inline std::vector<std::string> Changed(const Snapshot& before, const Snapshot& 
 // make the call and then report a failure it did not have).
 inline bool Applies(FaultKind kind, FileOperation operation) {
   switch (kind) {
-    case FaultKind::ShortRead: return operation == FileOperation::Read;
-    case FaultKind::FailingClose: return operation == FileOperation::Close;
-    default: return true;
+    case FaultKind::ShortRead:
+      return operation == FileOperation::Read;
+    case FaultKind::FailingClose:
+      return operation == FileOperation::Close;
+    default:
+      return true;
   }
 }
 
@@ -150,9 +153,12 @@ enum class SweepMode { OneCall, FromCall, InPlace };
 
 inline const char* SweepModeName(SweepMode mode) {
   switch (mode) {
-    case SweepMode::OneCall: return "";
-    case SweepMode::FromCall: return "_FromThatCallOn";
-    case SweepMode::InPlace: return "_InPlace";
+    case SweepMode::OneCall:
+      return "";
+    case SweepMode::FromCall:
+      return "_FromThatCallOn";
+    case SweepMode::InPlace:
+      return "_InPlace";
   }
   return "";
 }
@@ -194,9 +200,7 @@ inline bool HoldsNewPair(const Snapshot& disk, const Snapshot& after_clean_run) 
 }
 
 // Runs only the recovery of what a run left, as the next run begins with.
-inline void RecoverOnly(FileSystem& files) {
-  RecoverUnitPair(files, "ixsat.pas", "elsat.pas");
-}
+inline void RecoverOnly(FileSystem& files) { RecoverUnitPair(files, "ixsat.pas", "elsat.pas"); }
 
 // Sweeps `calls` with `kind`. `before` is the disk with the earlier units
 // (or none, as `earlier_units` says), `after_clean_run` the disk after a
@@ -253,7 +257,8 @@ inline SweepCounts SweepCalls(SweepDisk& disk, PrecisionModel model,
       }
     } else {
       ++counts.succeeded;
-      EXPECT_TRUE(SuccessIsRight(kind, call, earlier_units)) << "the run succeeded despite the fault";
+      EXPECT_TRUE(SuccessIsRight(kind, call, earlier_units))
+          << "the run succeeded despite the fault";
       // (Only a temporary given up for writing in place is dropped unclosed.)
       if (call.operation != FileOperation::Create) {
         EXPECT_EQ(files.Destroyed(), 0) << "a file was released without its close";
@@ -273,17 +278,17 @@ inline SweepCounts SweepCalls(SweepDisk& disk, PrecisionModel model,
 }
 
 // Prints and records the figures of one sweep.
-inline void ReportSweep(const std::string& name, std::size_t calls_per_run,
-                        std::size_t calls_swept, const SweepCounts& counts) {
+inline void ReportSweep(const std::string& name, std::size_t calls_per_run, std::size_t calls_swept,
+                        const SweepCounts& counts) {
   ::testing::Test::RecordProperty("calls_per_run", static_cast<int>(calls_per_run));
   ::testing::Test::RecordProperty("calls_swept", static_cast<int>(calls_swept));
   ::testing::Test::RecordProperty("faulted_runs", counts.faulted);
   ::testing::Test::RecordProperty("failed_runs", counts.failed);
   ::testing::Test::RecordProperty("successful_runs", counts.succeeded);
-  std::printf("[  SWEEP   ] %s: %zu calls per run, %zu swept, %d faulted runs, "
-              "%d failed as expected, %d rightly succeeded\n",
-              name.c_str(), calls_per_run, calls_swept, counts.faulted, counts.failed,
-              counts.succeeded);
+  std::printf(
+      "[  SWEEP   ] %s: %zu calls per run, %zu swept, %d faulted runs, "
+      "%d failed as expected, %d rightly succeeded\n",
+      name.c_str(), calls_per_run, calls_swept, counts.faulted, counts.failed, counts.succeeded);
 }
 
 // One parameter of a sweep: the kind of fault, whether earlier units stand
@@ -317,9 +322,9 @@ inline void RunSweep(
   ASSERT_EQ(Changed(before, after_clean_run).size(), 2U);  // both units, new
 
   const std::vector<FileCall> swept = select(calls);
-  const SweepCounts counts = SweepCalls(disk, model, swept, sweep_case.kind,
-                                        sweep_case.earlier_units, sweep_case.mode, before,
-                                        after_clean_run);
+  const SweepCounts counts =
+      SweepCalls(disk, model, swept, sweep_case.kind, sweep_case.earlier_units, sweep_case.mode,
+                 before, after_clean_run);
   ReportSweep(name + ::testing::PrintToString(sweep_case), calls.size(), swept.size(), counts);
   EXPECT_GT(counts.failed, 0);
 }

@@ -98,7 +98,8 @@ TEST_P(FaultSweep, EveryFailingCallLeavesTheFilesAsTheyWere) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKinds, FaultSweep, ::testing::ValuesIn(AllSweepCases(/*in_place=*/true)), CaseName);
+INSTANTIATE_TEST_SUITE_P(AllKinds, FaultSweep,
+                         ::testing::ValuesIn(AllSweepCases(/*in_place=*/true)), CaseName);
 
 }  // namespace
 }  // namespace keldo::testing

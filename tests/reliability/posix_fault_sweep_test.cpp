@@ -60,12 +60,15 @@ std::vector<FileCall> UnitPhaseCalls(const std::vector<FileCall>& calls) {
   int opens = 0;
   for (std::size_t i = 0; i < calls.size(); ++i) {
     if (calls[i].operation == FileOperation::Open && ++opens == 2) second_open = i;
-    if (calls[i].operation == FileOperation::Close && calls[i].path.rfind(InputDirectory(kModel), 0) == 0) {
+    if (calls[i].operation == FileOperation::Close &&
+        calls[i].path.rfind(InputDirectory(kModel), 0) == 0) {
       last_input_close = i;
     }
   }
-  std::vector<FileCall> kept(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(second_open));
-  kept.insert(kept.end(), calls.begin() + static_cast<std::ptrdiff_t>(last_input_close + 1), calls.end());
+  std::vector<FileCall> kept(calls.begin(),
+                             calls.begin() + static_cast<std::ptrdiff_t>(second_open));
+  kept.insert(kept.end(), calls.begin() + static_cast<std::ptrdiff_t>(last_input_close + 1),
+              calls.end());
   return kept;
 }
 
@@ -78,8 +81,8 @@ TEST_P(DirectoryFaultSweep, EveryFailingUnitCallLeavesTheDirectoryAsItWas) {
   RunSweep(disk, kModel, sweep_case, "directory, ", UnitPhaseCalls);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKinds, DirectoryFaultSweep, ::testing::ValuesIn(AllSweepCases(/*in_place=*/false)),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(AllKinds, DirectoryFaultSweep,
+                         ::testing::ValuesIn(AllSweepCases(/*in_place=*/false)), CaseName);
 
 }  // namespace
 }  // namespace keldo::testing

@@ -44,8 +44,7 @@ class RunFailureTest : public testing::RunTest {
     std::map<std::string, std::string> entries;
     for (const std::string& name : RootEntries()) {
       if (name == InputDirectory(kModel)) continue;
-      entries[name] = std::filesystem::is_directory(dir_ / name) ? "<directory>"
-                                                                 : Unit(name);
+      entries[name] = std::filesystem::is_directory(dir_ / name) ? "<directory>" : Unit(name);
     }
     return entries;
   }
@@ -110,11 +109,9 @@ TEST_F(RunFailureTest, EachFailureStopsTheRunAndKeepsTheEarlierUnits) {
     };
   };
   const std::vector<FailureCase> cases = {
-      {"read-only ixsat.pas",
-       [](const auto& root) { testing::MarkReadOnly(root / "ixsat.pas"); },
+      {"read-only ixsat.pas", [](const auto& root) { testing::MarkReadOnly(root / "ixsat.pas"); },
        "File access denied", "ixsat.pas", ""},
-      {"read-only elsat.pas",
-       [](const auto& root) { testing::MarkReadOnly(root / "elsat.pas"); },
+      {"read-only elsat.pas", [](const auto& root) { testing::MarkReadOnly(root / "elsat.pas"); },
        "File access denied", "elsat.pas", ""},
       {"ixsat.pas is a directory",
        [](const auto& root) {
@@ -126,8 +123,8 @@ TEST_F(RunFailureTest, EachFailureStopsTheRunAndKeepsTheEarlierUnits) {
        [](const auto& root) { std::filesystem::remove(root / "lowprec/jupiter.2003"); },
        "File not found", "lowprec/jupiter.2003", "Processing file: jupiter 2003"},
       {"missing input directory",
-       [](const auto& root) { std::filesystem::remove_all(root / "lowprec"); },
-       "Invalid filename", "lowprec/mars.1997", "Processing file: mars 1997"},
+       [](const auto& root) { std::filesystem::remove_all(root / "lowprec"); }, "Invalid filename",
+       "lowprec/mars.1997", "Processing file: mars 1997"},
       {"bad header word",
        [](const auto& root) {
          testing::HeaderFields header = SampleHeader(3, 8, 2004, 1);
@@ -146,8 +143,7 @@ TEST_F(RunFailureTest, EachFailureStopsTheRunAndKeepsTheEarlierUnits) {
        [](const auto& root) {
          WriteBytes(root / "lowprec/uranus.2020", HeaderRecordBytes(SampleHeader(4, 5, 2020, 1)));
        },
-       "Read beyond end of file", "lowprec/uranus.2020: record 1",
-       "Processing file: uranus 2020"},
+       "Read beyond end of file", "lowprec/uranus.2020: record 1", "Processing file: uranus 2020"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -194,8 +190,8 @@ TEST_F(RunFailureTest, InjectedFileFailuresKeepTheEarlierUnits) {
        "I/O error 112", "ixsat.pas"},
       {"input access refused", FileOperation::Open, "mars.1998", 1, FaultKind::AccessDenied,
        "File access denied", "lowprec/mars.1998"},
-      {"read error", FileOperation::Read, "jupiter.2001", 3, FaultKind::ReadError,
-       "I/O error 1117", "lowprec/jupiter.2001: record 2"},
+      {"read error", FileOperation::Read, "jupiter.2001", 3, FaultKind::ReadError, "I/O error 1117",
+       "lowprec/jupiter.2001: record 2"},
       {"file shrinks while read", FileOperation::Read, "jupiter.2001", 2, FaultKind::ShortRead,
        "lowprec/jupiter.2001: the file changed while it was read",
        "lowprec/jupiter.2001: record 1"},
@@ -207,8 +203,8 @@ TEST_F(RunFailureTest, InjectedFileFailuresKeepTheEarlierUnits) {
        "I/O error 112", "elsat.pas"},
       {"disk full closing ixsat", FileOperation::Close, "ixsat", 1, FaultKind::DiskFull,
        "I/O error 112", "ixsat.pas"},
-      {"unit close fails after release", FileOperation::Close, "elsat", 1,
-       FaultKind::FailingClose, "I/O error 1117", "elsat.pas"},
+      {"unit close fails after release", FileOperation::Close, "elsat", 1, FaultKind::FailingClose,
+       "I/O error 1117", "elsat.pas"},
       {"backup refused", FileOperation::Backup, "ixsat.pas", 1, FaultKind::AccessDenied,
        "File access denied", "ixsat.pas"},
       {"ixsat temporary not made ready", FileOperation::Rename, "ixsat.pas", 1,
@@ -219,10 +215,10 @@ TEST_F(RunFailureTest, InjectedFileFailuresKeepTheEarlierUnits) {
        "File access denied", "ixsat.pas"},
       {"elsat not put in place, ixsat put back", FileOperation::Rename, "elsat.pas", 2,
        FaultKind::AccessDenied, "File access denied", "elsat.pas"},
-      {"unit links not resolved", FileOperation::Resolve, "elsat.pas", 1,
-       FaultKind::AccessDenied, "File access denied", "elsat.pas"},
-      {"directory lock refused", FileOperation::Lock, "", 1, FaultKind::ReadError,
-       "I/O error 1117", "ixsat.pas"},
+      {"unit links not resolved", FileOperation::Resolve, "elsat.pas", 1, FaultKind::AccessDenied,
+       "File access denied", "elsat.pas"},
+      {"directory lock refused", FileOperation::Lock, "", 1, FaultKind::ReadError, "I/O error 1117",
+       "ixsat.pas"},
       {"directory unreadable for recovery", FileOperation::List, "", 1, FaultKind::AccessDenied,
        "File access denied", "ixsat.pas"},
       {"ixsat.pas marked read-only while the run lasts", FileOperation::Check, "ixsat.pas", 2,
@@ -291,9 +287,8 @@ TEST_F(RunFailureTest, NoInjectedFaultLeavesAFileOpenOrAUnitHalfReplaced) {
   for (FileOperation operation :
        {FileOperation::Resolve, FileOperation::Lock, FileOperation::List, FileOperation::Check,
         FileOperation::Create, FileOperation::Open, FileOperation::Read, FileOperation::Size,
-        FileOperation::Position, FileOperation::Write, FileOperation::Close,
-        FileOperation::Backup, FileOperation::Rename, FileOperation::Remove,
-        FileOperation::Sync}) {
+        FileOperation::Position, FileOperation::Write, FileOperation::Close, FileOperation::Backup,
+        FileOperation::Rename, FileOperation::Remove, FileOperation::Sync}) {
     numbers.emplace_back(CallNumber(operation, ""), operation);
   }
   for (const int occurrence : {2, 3, 4}) {

@@ -181,8 +181,7 @@ TEST_P(ModelRunTest, ReadsEveryFileAndWritesBothUnitsWhole) {
       const std::string name = std::string(p.base_name) + "." + std::to_string(year);
       EXPECT_EQ(ixsat[line++], "// " + name);
       const std::string& index = ixsat[line++];
-      const std::string terminator =
-          year != kLastYear ? ")," : (planet == 4 ? "))" : ")),");
+      const std::string terminator = year != kLastYear ? ")," : (planet == 4 ? "))" : ")),");
       EXPECT_TRUE(index.ends_with(";  ixa : " + std::to_string(ixa) + terminator)) << index;
       // Entries past K are zero, whatever the planet before filled in.
       std::string zeros;
@@ -209,16 +208,15 @@ TEST_P(ModelRunTest, ReadsEveryFileAndWritesBothUnitsWhole) {
   EXPECT_EQ(RootEntries(), expected);  // no temporary or backup left
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Models, ModelRunTest,
-    ::testing::Values(ModelCase{PrecisionModel::High, 1995, "higprec", 104, 227,
-                                "Processing file: mars 1995",
-                                "ixelem : array[1..4,1..26] of Tsatix = (",
-                                "elem : array[1..21058] of Tsatel = ("},
-                      ModelCase{PrecisionModel::Low, 1997, "lowprec", 96, 211,
-                                "Processing file: mars 1997",
-                                "ixelem : array[1..4,1..24] of Tsatix = (",
-                                "elem : array[1..6456] of Tsatel = ("}));
+INSTANTIATE_TEST_SUITE_P(Models, ModelRunTest,
+                         ::testing::Values(ModelCase{PrecisionModel::High, 1995, "higprec", 104,
+                                                     227, "Processing file: mars 1995",
+                                                     "ixelem : array[1..4,1..26] of Tsatix = (",
+                                                     "elem : array[1..21058] of Tsatel = ("},
+                                           ModelCase{PrecisionModel::Low, 1997, "lowprec", 96, 211,
+                                                     "Processing file: mars 1997",
+                                                     "ixelem : array[1..4,1..24] of Tsatix = (",
+                                                     "elem : array[1..6456] of Tsatel = ("}));
 
 TEST_F(ConversionRunTest, RunsOverUnchangedInputsWriteIdenticalUnits) {
   WriteSet(PrecisionModel::High, 3);

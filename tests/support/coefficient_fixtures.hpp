@@ -33,8 +33,7 @@ inline constexpr std::size_t kCoefficientCount = 20;
 
 // A header record holding `words` separated by single spaces, filled with
 // spaces to 370 bytes; the last byte is `line_end` (a space for none).
-inline std::string HeaderRecordBytes(const std::vector<std::string>& words,
-                                     char line_end = '\n') {
+inline std::string HeaderRecordBytes(const std::vector<std::string>& words, char line_end = '\n') {
   std::string text;
   for (const std::string& word : words) {
     if (!text.empty()) text += ' ';
@@ -69,15 +68,14 @@ struct HeaderFields {
   }
 };
 
-inline std::string HeaderRecordBytes(const HeaderFields& header,
-                                     char line_end = '\n') {
+inline std::string HeaderRecordBytes(const HeaderFields& header, char line_end = '\n') {
   return HeaderRecordBytes(header.Words(), line_end);
 }
 
 // A plausible header for planet `planet_number` (1 to 4) with K satellites:
 // idn 100*planet+i, freq i/4, dellt i*1.5, djori the year's start day.
-inline HeaderFields SampleHeader(int planet_number, int satellite_count,
-                                 int year, int element_count) {
+inline HeaderFields SampleHeader(int planet_number, int satellite_count, int year,
+                                 int element_count) {
   HeaderFields header;
   for (int i = 1; i <= satellite_count; ++i) {
     header.idn.push_back(std::to_string(100 * planet_number + i));
@@ -94,13 +92,12 @@ struct ElementFields {
   std::string lead = "SAT ELEMENT RECORD  ";  // bytes 0-19, not read
   std::string t0 = "2450449.5";
   std::array<std::string, kCoefficientCount> coefficients;  // cmx, cfx, cmy, cfy
-  char last = '\n';                                          // byte 369
+  char last = '\n';                                         // byte 369
 };
 
 inline std::string RightAligned(std::string_view text, std::size_t width) {
   if (text.size() > width) {
-    throw std::invalid_argument("text does not fit its field: " +
-                                std::string(text));
+    throw std::invalid_argument("text does not fit its field: " + std::string(text));
   }
   return std::string(width - text.size(), ' ') + std::string(text);
 }
@@ -117,12 +114,11 @@ inline std::string ElementRecordBytes(const ElementFields& fields) {
 }
 
 // A coefficient text of exactly 17 bytes such as " 0.1234567890E+01".
-inline std::string CoefficientText(bool negative, long long ten_digits,
-                                   int exponent, char exponent_letter = 'E') {
+inline std::string CoefficientText(bool negative, long long ten_digits, int exponent,
+                                   char exponent_letter = 'E') {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%c0.%010lld%c%c%02d",
-                negative ? '-' : ' ', ten_digits % 10000000000LL,
-                exponent_letter, exponent < 0 ? '-' : '+',
+  std::snprintf(buffer, sizeof buffer, "%c0.%010lld%c%c%02d", negative ? '-' : ' ',
+                ten_digits % 10000000000LL, exponent_letter, exponent < 0 ? '-' : '+',
                 exponent < 0 ? -exponent : exponent);
   return buffer;
 }
@@ -133,8 +129,7 @@ inline ElementFields SampleElement(int n, int year) {
   fields.t0 = std::to_string(2449718 + 365 * (year - 1995) + n % 300) + ".5";
   for (std::size_t j = 0; j < kCoefficientCount; ++j) {
     long long digits = 1234567890LL + 7919LL * n + 104729LL * static_cast<long long>(j);
-    fields.coefficients[j] =
-        CoefficientText(j % 3 == 1, digits, static_cast<int>(j % 7) - 3);
+    fields.coefficients[j] = CoefficientText(j % 3 == 1, digits, static_cast<int>(j % 7) - 3);
   }
   return fields;
 }
@@ -164,11 +159,10 @@ inline std::string ReadBytes(const std::filesystem::path& path) {
 }
 
 // A complete valid coefficient file: its header then `records` records.
-inline std::string SampleCoefficientFile(int planet_number, int year,
-                                         int records) {
+inline std::string SampleCoefficientFile(int planet_number, int year, int records) {
   const Planet& planet = PlanetTable[static_cast<std::size_t>(planet_number - 1)];
-  std::string bytes = HeaderRecordBytes(
-      SampleHeader(planet_number, planet.satellite_count, year, records));
+  std::string bytes =
+      HeaderRecordBytes(SampleHeader(planet_number, planet.satellite_count, year, records));
   for (int n = 1; n <= records; ++n) {
     bytes += ElementRecordBytes(SampleElement(n, year));
   }
@@ -176,11 +170,10 @@ inline std::string SampleCoefficientFile(int planet_number, int year,
 }
 
 // The relative path of a coefficient file, e.g. "lowprec/jupiter.2004".
-inline std::string CoefficientPath(PrecisionModel model, int planet_number,
-                                   int year) {
+inline std::string CoefficientPath(PrecisionModel model, int planet_number, int year) {
   return std::string(InputDirectory(model)) + "/" +
-         std::string(PlanetTable[static_cast<std::size_t>(planet_number - 1)].base_name) +
-         "." + std::to_string(year);
+         std::string(PlanetTable[static_cast<std::size_t>(planet_number - 1)].base_name) + "." +
+         std::to_string(year);
 }
 
 // Writes every coefficient file of `model` into `root`/higprec or

@@ -29,8 +29,9 @@ inline Wrap Shell(const std::string& setup, const std::string& redirections = ""
 inline Wrap StraceWith(const std::vector<std::string>& options) {
   return [=](std::vector<std::string> convert) {
     std::vector<std::string> argv = {
-        "sh", "-c", "ulimit -c 0; ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" exec \"$@\"",
-        "sh", "strace", "-f", "-qq"};
+        "sh", "-c",     "ulimit -c 0; ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" exec \"$@\"",
+        "sh", "strace", "-f",
+        "-qq"};
     argv.insert(argv.end(), options.begin(), options.end());
     argv.insert(argv.end(), convert.begin(), convert.end());
     return argv;

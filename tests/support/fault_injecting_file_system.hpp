@@ -46,20 +46,37 @@
 namespace keldo::testing {
 
 enum class FileOperation {
-  Open, Read, Size, Position, Close, Create, Write, Rename, Backup, Remove, Check,
-  Resolve, Lock, List, Sync, Scratch, Reserve, CopyOver, Stat
+  Open,
+  Read,
+  Size,
+  Position,
+  Close,
+  Create,
+  Write,
+  Rename,
+  Backup,
+  Remove,
+  Check,
+  Resolve,
+  Lock,
+  List,
+  Sync,
+  Scratch,
+  Reserve,
+  CopyOver,
+  Stat
 };
 
 enum class FaultKind { MissingFile, AccessDenied, DiskFull, ReadError, ShortRead, FailingClose };
 
-inline constexpr FaultKind kAllFaultKinds[] = {
-    FaultKind::MissingFile, FaultKind::AccessDenied, FaultKind::DiskFull,
-    FaultKind::ReadError,   FaultKind::ShortRead,    FaultKind::FailingClose};
+inline constexpr FaultKind kAllFaultKinds[] = {FaultKind::MissingFile, FaultKind::AccessDenied,
+                                               FaultKind::DiskFull,    FaultKind::ReadError,
+                                               FaultKind::ShortRead,   FaultKind::FailingClose};
 
 inline const char* FileOperationName(FileOperation operation) {
-  static constexpr const char* kNames[] = {"Open",   "Read",    "Size",   "Position", "Close",
-                                           "Create", "Write",   "Rename", "Backup",   "Remove",
-                                           "Check",  "Resolve", "Lock",   "List",     "Sync",
+  static constexpr const char* kNames[] = {"Open",    "Read",    "Size",     "Position", "Close",
+                                           "Create",  "Write",   "Rename",   "Backup",   "Remove",
+                                           "Check",   "Resolve", "Lock",     "List",     "Sync",
                                            "Scratch", "Reserve", "CopyOver", "Stat"};
   return kNames[static_cast<std::size_t>(operation)];
 }
@@ -73,12 +90,17 @@ inline const char* FaultKindName(FaultKind kind) {
 // The EInOutError code a fault throws; 0 for ShortRead, which throws none.
 inline int FaultErrorCode(FaultKind kind) {
   switch (kind) {
-    case FaultKind::MissingFile: return io_error::kFileNotFound;
-    case FaultKind::AccessDenied: return io_error::kAccessDenied;
-    case FaultKind::DiskFull: return io_error::kDiskFull;
+    case FaultKind::MissingFile:
+      return io_error::kFileNotFound;
+    case FaultKind::AccessDenied:
+      return io_error::kAccessDenied;
+    case FaultKind::DiskFull:
+      return io_error::kDiskFull;
     case FaultKind::ReadError:
-    case FaultKind::FailingClose: return 1117;
-    case FaultKind::ShortRead: return 0;
+    case FaultKind::FailingClose:
+      return 1117;
+    case FaultKind::ShortRead:
+      return 0;
   }
   return 0;
 }
@@ -189,14 +211,13 @@ class FaultInjectingFileSystem final : public FileSystem {
   }
 
   void SyncDirectory(const std::string& directory) override {
-    Forward(FileOperation::Sync, directory,
-            [&](const Fault&) { inner_.SyncDirectory(directory); });
+    Forward(FileOperation::Sync, directory, [&](const Fault&) { inner_.SyncDirectory(directory); });
   }
 
  private:
   // What the current call must do besides its own work.
   struct Fault {
-    int after_code = 0;   // thrown after the call (FailingClose)
+    int after_code = 0;  // thrown after the call (FailingClose)
     bool short_read = false;
   };
 
@@ -225,8 +246,8 @@ class FaultInjectingFileSystem final : public FileSystem {
   // Counts the call, lets the fault refuse it, makes it, then lets the
   // fault fail it afterwards.
   template <typename Call>
-  std::invoke_result_t<Call, const Fault&> Forward(FileOperation operation,
-                                                   const std::string& path, Call call) {
+  std::invoke_result_t<Call, const Fault&> Forward(FileOperation operation, const std::string& path,
+                                                   Call call) {
     const Fault fault = Enter(operation, path);
     if constexpr (std::is_void_v<std::invoke_result_t<Call, const Fault&>>) {
       call(fault);

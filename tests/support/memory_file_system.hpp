@@ -129,7 +129,8 @@ class MemoryFileSystem final : public FileSystem {
     if (directories_.count(bare) == 0) throw EInOutError(io_error::kInvalidFilename);
     std::vector<std::string> names;
     for (const auto& [path, node] : files_) {
-      if (DirectoryOf(path) == bare) names.push_back(path.substr(bare.empty() ? 0 : bare.size() + 1));
+      if (DirectoryOf(path) == bare)
+        names.push_back(path.substr(bare.empty() ? 0 : bare.size() + 1));
     }
     for (const std::string& sub : directories_) {
       if (!sub.empty() && DirectoryOf(sub) == bare) {

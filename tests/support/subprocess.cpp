@@ -8,14 +8,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <map>
-#include <system_error>
-#include <csignal>
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 
 extern char** environ;
 
@@ -216,8 +216,7 @@ std::vector<std::string> AsOrdinaryUser(std::vector<std::string> argv) {
     argv[emulator.size()] = copies.Of(argv[emulator.size()]);
   }
   std::vector<std::string> wrapped = {"setpriv", "--reuid=" + std::to_string(kNobody),
-                                      "--regid=" + std::to_string(kNobody), "--clear-groups",
-                                      "--"};
+                                      "--regid=" + std::to_string(kNobody), "--clear-groups", "--"};
   wrapped.insert(wrapped.end(), argv.begin(), argv.end());
   return wrapped;
 }

@@ -23,14 +23,13 @@ class TempDir {
     // No mkdtemp: a random name, created only where nothing has it yet.
     std::mt19937_64 random{std::random_device{}()};
     for (int attempt = 0; attempt < 32 && path_.empty(); ++attempt) {
-      const auto candidate = std::filesystem::temp_directory_path() /
-                             ("keldo-test-" + std::to_string(random()));
+      const auto candidate =
+          std::filesystem::temp_directory_path() / ("keldo-test-" + std::to_string(random()));
       if (std::filesystem::create_directory(candidate)) path_ = candidate;
     }
     if (path_.empty()) throw std::runtime_error("cannot create a temporary directory");
 #else
-    std::string name =
-        (std::filesystem::temp_directory_path() / "keldo-test-XXXXXX").string();
+    std::string name = (std::filesystem::temp_directory_path() / "keldo-test-XXXXXX").string();
     if (mkdtemp(name.data()) == nullptr) {
       throw std::runtime_error("cannot create a temporary directory");
     }

@@ -61,8 +61,8 @@ ExtendedReal FromLongDouble(long double value) {
 long double ToLongDouble(const ExtendedReal& value) {
   unsigned char bytes[sizeof(long double)] = {};
   const std::uint64_t significand = value.Significand();
-  const auto sign_and_exponent = static_cast<std::uint16_t>(
-      value.BiasedExponent() | (value.IsNegative() ? 0x8000U : 0U));
+  const auto sign_and_exponent =
+      static_cast<std::uint16_t>(value.BiasedExponent() | (value.IsNegative() ? 0x8000U : 0U));
   std::memcpy(bytes, &significand, sizeof significand);
   std::memcpy(bytes + 8, &sign_and_exponent, sizeof sign_and_exponent);
   long double result = 0;
@@ -187,8 +187,8 @@ std::string FormatReal(double v, char mark) {
     if (g_size <= e) {
       out += g + std::string(static_cast<std::size_t>(e - g_size), '0');
     } else {
-      out += g.substr(0, static_cast<std::size_t>(e)) + mark +
-             g.substr(static_cast<std::size_t>(e));
+      out +=
+          g.substr(0, static_cast<std::size_t>(e)) + mark + g.substr(static_cast<std::size_t>(e));
     }
   } else {
     out += std::string("0") + mark + std::string(static_cast<std::size_t>(-e), '0') + g;

@@ -15,8 +15,8 @@ namespace {
 
 std::string Hex(std::uint64_t value, int digits) {
   char text[17];
-  static_cast<void>(std::snprintf(text, sizeof text, "%0*llx", digits,
-                                  static_cast<unsigned long long>(value)));
+  static_cast<void>(
+      std::snprintf(text, sizeof text, "%0*llx", digits, static_cast<unsigned long long>(value)));
   return text;
 }
 
@@ -37,8 +37,8 @@ std::optional<ExtendedReal> ParseExtended(std::string_view text) {
   const auto top = ParseHex(text.substr(0, 4));
   const auto significand = ParseHex(text.substr(4));
   if (!top || !significand) return std::nullopt;
-  return ExtendedReal::FromParts((*top & 0x8000U) != 0,
-                                 static_cast<std::uint16_t>(*top & 0x7FFFU), *significand);
+  return ExtendedReal::FromParts((*top & 0x8000U) != 0, static_cast<std::uint16_t>(*top & 0x7FFFU),
+                                 *significand);
 }
 
 // Splits off the field before the next space.

@@ -135,14 +135,17 @@ class RowSource {
       case 0:  // any bits: every exponent, denormals, infinities, NaNs
         return std::bit_cast<double>(engine_());
       case 1: {  // decimal-looking values, where the layout matters most
-        const double digits = std::round(std::ldexp(static_cast<double>(engine_() >> 11), -53) * 1e15);
+        const double digits =
+            std::round(std::ldexp(static_cast<double>(engine_() >> 11), -53) * 1e15);
         return digits * std::pow(10.0, static_cast<double>(static_cast<int>(Pick(50)) - 30));
       }
       case 2: {  // around the half of the 15th digit
         const double digits = static_cast<double>(100000000000000 + Pick(900000000000000));
-        double value = (digits + 0.5) * std::pow(10.0, static_cast<double>(static_cast<int>(Pick(40)) - 20));
+        double value =
+            (digits + 0.5) * std::pow(10.0, static_cast<double>(static_cast<int>(Pick(40)) - 20));
         for (auto steps = Pick(5); steps > 0; --steps) {
-          value = std::nextafter(value, Pick(2) == 0 ? 0.0 : std::numeric_limits<double>::infinity());
+          value =
+              std::nextafter(value, Pick(2) == 0 ? 0.0 : std::numeric_limits<double>::infinity());
         }
         return Pick(2) == 0 ? value : -value;
       }
@@ -151,10 +154,12 @@ class RowSource {
         return std::bit_cast<double>((engine_() & 0x800FFFFFFFFFFFFFull) | (exponent << 52));
       }
       case 4: {  // powers of ten and of two, a few units off
-        double value = Pick(2) == 0 ? std::pow(10.0, static_cast<double>(static_cast<int>(Pick(617)) - 308))
-                                    : std::ldexp(1.0, static_cast<int>(Pick(2098)) - 1074);
+        double value = Pick(2) == 0
+                           ? std::pow(10.0, static_cast<double>(static_cast<int>(Pick(617)) - 308))
+                           : std::ldexp(1.0, static_cast<int>(Pick(2098)) - 1074);
         for (auto steps = Pick(4); steps > 0; --steps) {
-          value = std::nextafter(value, Pick(2) == 0 ? 0.0 : std::numeric_limits<double>::infinity());
+          value =
+              std::nextafter(value, Pick(2) == 0 ? 0.0 : std::numeric_limits<double>::infinity());
         }
         return value;
       }
@@ -222,7 +227,9 @@ int Run(int argc, char** argv) {
   long disagreements = 0;
   for (long i = 0; i < rows; ++i) {
     const long tenth = i * 10 / rows;
-    const GoldenRow inputs = tenth < 4 ? source.Parse() : tenth < 7 ? source.Format() : source.Scale();
+    const GoldenRow inputs = tenth < 4   ? source.Parse()
+                             : tenth < 7 ? source.Format()
+                                         : source.Scale();
     const std::string line = FormatRow(WithX87Results(inputs));
     const std::string core = FormatRow(WithCoreResults(inputs));
     if (line != core) {

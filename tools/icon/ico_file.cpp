@@ -59,8 +59,7 @@ struct IconImage {
 };
 
 IconImage Quantized(const QImage& source) {
-  if (source.width() < 1 || source.height() < 1 || source.width() > 256 ||
-      source.height() > 256) {
+  if (source.width() < 1 || source.height() < 1 || source.width() > 256 || source.height() > 256) {
     throw std::invalid_argument("an icon image has a side outside 1 to 256 pixels");
   }
   const QImage image = source.convertToFormat(QImage::Format_ARGB32);

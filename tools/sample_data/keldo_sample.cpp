@@ -44,7 +44,8 @@ template <typename Number>
 std::optional<Number> ParseNumber(std::string_view text, Number least) {
   Number value{};
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < least) return std::nullopt;
+  if (error != std::errc() || end != text.data() + text.size() || value < least)
+    return std::nullopt;
   return value;
 }
 
@@ -63,7 +64,8 @@ std::optional<int> ReadCommandLine(const std::vector<std::string>& words,
   for (const keldo::options::Found& found : reading.options) {
     const auto invalid = [&] {
       return keldo::options::ReportUsageError(
-          kProgram, "invalid value " + keldo::options::Quoted(found.value) + " for " + found.written);
+          kProgram,
+          "invalid value " + keldo::options::Quoted(found.value) + " for " + found.written);
     };
     switch (found.option) {
       case kHelp:
@@ -91,7 +93,8 @@ std::optional<int> ReadCommandLine(const std::vector<std::string>& words,
         break;
     }
   }
-  if (reading.operands.empty()) return keldo::options::ReportUsageError(kProgram, "no directory given");
+  if (reading.operands.empty())
+    return keldo::options::ReportUsageError(kProgram, "no directory given");
   if (reading.operands.size() > 1) {
     return keldo::options::ReportUsageError(kProgram, "only one directory may be given");
   }

@@ -170,15 +170,18 @@ std::int64_t RecordsOfFile(const PrecisionModelRow& row, const SampleOptions& op
   const std::uint64_t years = static_cast<std::uint64_t>(kLastYear - row.first_year) + 1U;
   std::uint64_t weight_before = 0;
   for (int p = 0; p < planet_index; ++p) {
-    weight_before += years * static_cast<std::uint64_t>(PlanetTable[static_cast<std::size_t>(p)].satellite_count);
+    weight_before += years * static_cast<std::uint64_t>(
+                                 PlanetTable[static_cast<std::size_t>(p)].satellite_count);
   }
-  const auto count = static_cast<std::uint64_t>(PlanetTable[static_cast<std::size_t>(planet_index)].satellite_count);
+  const auto count = static_cast<std::uint64_t>(
+      PlanetTable[static_cast<std::size_t>(planet_index)].satellite_count);
   weight_before += static_cast<std::uint64_t>(year - row.first_year) * count;
   std::uint64_t total_weight = 0;
   for (const Planet& planet : PlanetTable) {
     total_weight += years * static_cast<std::uint64_t>(planet.satellite_count);
   }
-  const std::uint64_t total = static_cast<std::uint64_t>(row.elem_bound) * static_cast<std::uint64_t>(options.records_multiplier);
+  const std::uint64_t total = static_cast<std::uint64_t>(row.elem_bound) *
+                              static_cast<std::uint64_t>(options.records_multiplier);
   const std::uint64_t records =
       (total * (weight_before + count)) / total_weight - (total * weight_before) / total_weight;
   return static_cast<std::int64_t>(records);
@@ -227,7 +230,8 @@ void WriteSampleModel(const std::filesystem::path& dir, PrecisionModel model,
   for (int p = 0; p < static_cast<int>(PlanetTable.size()); ++p) {
     for (int year = row.first_year; year <= kLastYear; ++year) {
       const std::string file_name =
-          std::string(PlanetTable[static_cast<std::size_t>(p)].base_name) + "." + std::to_string(year);
+          std::string(PlanetTable[static_cast<std::size_t>(p)].base_name) + "." +
+          std::to_string(year);
       SplitMix64 random(options.set_number ^ (model_code << 56U) ^
                         (static_cast<std::uint64_t>(p + 1) << 40U) ^
                         (static_cast<std::uint64_t>(year) << 16U));

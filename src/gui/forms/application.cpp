@@ -39,8 +39,7 @@ void UseDesignStyle() {
 
 }  // namespace
 
-TApplication::TApplication()
-    : title_(ApplicationTitle(QCoreApplication::applicationFilePath())) {
+TApplication::TApplication() : title_(ApplicationTitle(QCoreApplication::applicationFilePath())) {
   SubstituteDesignFonts();
   UseDesignStyle();
   const QDir icon_images(QStringLiteral(":/icons/MAINICON"));

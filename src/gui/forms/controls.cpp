@@ -39,13 +39,9 @@ TPanel::TPanel(QWidget* parent) : QFrame(parent) {
   setLineWidth(1);
 }
 
-TGroupBox::TGroupBox(QWidget* parent) : QGroupBox(parent) {
-  setFocusPolicy(Qt::NoFocus);
-}
+TGroupBox::TGroupBox(QWidget* parent) : QGroupBox(parent) { setFocusPolicy(Qt::NoFocus); }
 
-TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent) {
-  setFocusPolicy(Qt::NoFocus);
-}
+TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent) { setFocusPolicy(Qt::NoFocus); }
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
@@ -54,9 +50,7 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {
   setAutoFillBackground(true);  // opaque: a shorter text replaces a longer one
 }
 
-void TLabel::SetCaption(std::string_view eight_bit_text) {
-  setText(DisplayText(eight_bit_text));
-}
+void TLabel::SetCaption(std::string_view eight_bit_text) { setText(DisplayText(eight_bit_text)); }
 
 TRadioButton::TRadioButton(QWidget* parent) : QRadioButton(parent) {
   setAutoExclusive(true);

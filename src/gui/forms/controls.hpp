@@ -21,9 +21,9 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QObject>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QObject>
 #include <functional>
 #include <string_view>
 

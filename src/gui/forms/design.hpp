@@ -44,7 +44,7 @@ struct FormDesign {
   std::string_view caption;
   int left;
   int top;
-  int width;   // outer size: border and caption bar included
+  int width;  // outer size: border and caption bar included
   int height;
   FontDesign font;
   int pixels_per_inch;

@@ -22,8 +22,7 @@ ScaleFactor ScaleForDisplay(QWidget& client, QFont& font, DesignResolution desig
     return {};
   }
   const int design_text_height = TextHeight(font);
-  font.setPixelSize(
-      MulDiv(font.pixelSize(), display_pixels_per_inch, design.pixels_per_inch));
+  font.setPixelSize(MulDiv(font.pixelSize(), display_pixels_per_inch, design.pixels_per_inch));
   const int text_height = TextHeight(font);
   if (text_height == design_text_height || design_text_height <= 0) return {};
   for (QWidget* control : client.findChildren<QWidget*>()) {

@@ -23,8 +23,8 @@ QString Text(std::string_view text) {
 QSize ControlsExtent(const QWidget& client) {
   QSize extent(0, 0);
   for (const QWidget* control : client.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    extent = extent.expandedTo(QSize(control->geometry().right() + 1,
-                                     control->geometry().bottom() + 1));
+    extent =
+        extent.expandedTo(QSize(control->geometry().right() + 1, control->geometry().bottom() + 1));
   }
   return extent;
 }
@@ -77,10 +77,10 @@ void TForm::CreateFromDesign(const FormDesign& design,
   resize(outer_size_);
 }
 
-void TForm::CreateControls(const FormDesign& design,
-                           std::initializer_list<EventBinding> handlers) {
+void TForm::CreateControls(const FormDesign& design, std::initializer_list<EventBinding> handlers) {
   for (const ControlDesign& control : design.controls) {
-    QWidget* parent = control.parent == design.name ? client_ : FindControl<QWidget>(control.parent);
+    QWidget* parent =
+        control.parent == design.name ? client_ : FindControl<QWidget>(control.parent);
     if (parent == nullptr) {
       throw std::logic_error("the design places " + std::string(control.name) +
                              " on an unknown parent " + std::string(control.parent));

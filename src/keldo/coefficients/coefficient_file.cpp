@@ -11,9 +11,9 @@
 #include "keldo/coefficients/extract_words.hpp"
 #include "keldo/errors.hpp"
 #include "keldo/number/conversion_failure.hpp"
+#include "keldo/number/element_field_check_impl.hpp"
 #include "keldo/number/integer_text.hpp"
 #include "keldo/number/parse_real.hpp"
-#include "keldo/number/element_field_check_impl.hpp"
 
 namespace keldo {
 
@@ -64,9 +64,7 @@ void CheckCoefficientFully(CoefficientText& field) {
 CoefficientFile::CoefficientFile(std::unique_ptr<InputFile> input, std::string path)
     : input_(std::move(input)), path_(std::move(path)), known_size_(input_->SizeWhenOpened()) {}
 
-void CoefficientFile::FailChanged() const {
-  throw Exception(path_ + ": " + kFileChangedWhileRead);
-}
+void CoefficientFile::FailChanged() const { throw Exception(path_ + ": " + kFileChangedWhileRead); }
 
 void CoefficientFile::ReadRecord() {
   const std::size_t got =
@@ -177,8 +175,7 @@ const ElementRecord& ReadElementRecord(CoefficientFile& file, ElementCheck check
     std::string text = file.Path() + ": record " + std::to_string(number);
     if (group_name != nullptr) {
       text += ", ";
-      text += std::string_view(group_name) == "t0" ? std::string("t0")
-                                                    : Indexed(group_name, index);
+      text += std::string_view(group_name) == "t0" ? std::string("t0") : Indexed(group_name, index);
     }
     return text;
   };
@@ -217,7 +214,8 @@ const ElementRecord& ReadElementRecord(CoefficientFile& file, ElementCheck check
           group_name = kGroupNames[g];
           index = i;
           CoefficientText& field = groups[g][i];
-          CheckField(problems, [&] { CheckCoefficientFully(field); }, location);
+          CheckField(
+              problems, [&] { CheckCoefficientFully(field); }, location);
         }
       }
     }

@@ -28,8 +28,7 @@ std::string_view AfterFirstSpace(std::string_view text) {
 
 }  // namespace
 
-std::string ExtractWords(std::string_view text, std::string_view separator, int n,
-                         int count) {
+std::string ExtractWords(std::string_view text, std::string_view separator, int n, int count) {
   std::string result;
   text = TrimFront(text);
   for (int skipped = 1; skipped < n && !text.empty(); ++skipped) {

@@ -11,7 +11,6 @@ namespace keldo {
 // spaces counts as one; bytes 0 to 32 are trimmed from the ends of the text
 // and of every word but separate nothing, so a tab between two words joins
 // them. Past the last word every word taken is empty.
-std::string ExtractWords(std::string_view text, std::string_view separator, int n,
-                         int count);
+std::string ExtractWords(std::string_view text, std::string_view separator, int n, int count);
 
 }  // namespace keldo

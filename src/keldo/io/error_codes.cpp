@@ -15,22 +15,22 @@ struct ErrnoRow {
 // Each row maps a Linux error to the Windows error number of the same
 // condition, so a user sees the same message on either system.
 constexpr ErrnoRow kErrnoTable[] = {
-    {ENOENT, io_error::kFileNotFound},        // the file does not exist
-    {ENOTDIR, io_error::kInvalidFilename},    // a path component is no directory
-    {EMFILE, io_error::kTooManyOpenFiles},    // the process is out of descriptors
-    {ENFILE, io_error::kTooManyOpenFiles},    // the system is out of descriptors
-    {EACCES, io_error::kAccessDenied},        // permission refused
-    {EPERM, io_error::kAccessDenied},         // operation refused (e.g. immutable)
-    {EROFS, io_error::kAccessDenied},         // read-only medium
-    {EISDIR, io_error::kAccessDenied},        // a directory where a file belongs
-    {ETXTBSY, io_error::kSharingViolation},   // in use, not shared for writing
-    {EBUSY, io_error::kSharingViolation},     // in use by the system
-    {ENOSPC, io_error::kDiskFull},            // no space left on the device
-#ifdef EDQUOT  // not in the Windows C library
-    {EDQUOT, io_error::kDiskFull},            // quota exhausted: full for this user
+    {ENOENT, io_error::kFileNotFound},       // the file does not exist
+    {ENOTDIR, io_error::kInvalidFilename},   // a path component is no directory
+    {EMFILE, io_error::kTooManyOpenFiles},   // the process is out of descriptors
+    {ENFILE, io_error::kTooManyOpenFiles},   // the system is out of descriptors
+    {EACCES, io_error::kAccessDenied},       // permission refused
+    {EPERM, io_error::kAccessDenied},        // operation refused (e.g. immutable)
+    {EROFS, io_error::kAccessDenied},        // read-only medium
+    {EISDIR, io_error::kAccessDenied},       // a directory where a file belongs
+    {ETXTBSY, io_error::kSharingViolation},  // in use, not shared for writing
+    {EBUSY, io_error::kSharingViolation},    // in use by the system
+    {ENOSPC, io_error::kDiskFull},           // no space left on the device
+#ifdef EDQUOT                                // not in the Windows C library
+    {EDQUOT, io_error::kDiskFull},           // quota exhausted: full for this user
 #endif
-    {EFBIG, io_error::kDiskFull},             // the file-size limit: full for this process
-    {EIO, kDeviceIoError},                    // the device failed the transfer
+    {EFBIG, io_error::kDiskFull},  // the file-size limit: full for this process
+    {EIO, kDeviceIoError},         // the device failed the transfer
 };
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 #if !defined(_WIN32)
 #include <fcntl.h>
-#include <csignal>
 #include <unistd.h>
+#include <csignal>
 #endif
 
 namespace keldo {

@@ -15,11 +15,11 @@
 namespace keldo {
 
 using posix_io::CreatedName;
+using posix_io::kCopyBlockBytes;
 using posix_io::RetryInterrupted;
+using posix_io::SyncData;
 using posix_io::UniqueFd;
 using posix_io::WriteAll;
-using posix_io::SyncData;
-using posix_io::kCopyBlockBytes;
 
 namespace {
 

@@ -69,8 +69,8 @@ inline std::string DirectoryPath(const std::string& directory) {
 
 inline void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t put = RetryInterrupted(
-        [&] { return ActivePosixCalls().write(fd, bytes.data(), bytes.size()); });
+    const ssize_t put =
+        RetryInterrupted([&] { return ActivePosixCalls().write(fd, bytes.data(), bytes.size()); });
     if (put < 0) ThrowForErrno(errno);
     bytes.remove_prefix(static_cast<std::size_t>(put));
   }

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string_view>
 #include <system_error>
@@ -106,8 +106,8 @@ long HolderInLine(std::string_view line, const struct stat& locked) {
       !ReadNumber(identity.substr(second + 1), inode)) {
     return 0;
   }
-  const bool same = major_number == major(locked.st_dev) &&
-                    minor_number == minor(locked.st_dev) && inode == locked.st_ino;
+  const bool same = major_number == major(locked.st_dev) && minor_number == minor(locked.st_dev) &&
+                    inode == locked.st_ino;
   return same ? pid : 0;
 }
 
@@ -131,8 +131,7 @@ long LockHolder(const struct stat& locked) {
 std::unique_ptr<DirectoryLock> PosixFileSystem::LockDirectory(const std::string& directory,
                                                               const LockWait& wait) {
   UniqueFd fd(RetryInterrupted([&] {
-    return ::openat(root_fd_, DirectoryPath(directory).c_str(),
-                    O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return ::openat(root_fd_, DirectoryPath(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   }));
   if (fd.Get() < 0) ThrowForErrno(errno, errno == ENOENT);
   struct stat status {};
@@ -154,7 +153,7 @@ std::unique_ptr<DirectoryLock> PosixFileSystem::LockDirectory(const std::string&
         throw ELockNotGranted(LockHeldTooLongMessage(holder, wait.limit_ms));
       }
       if (wait.keep_waiting && !wait.keep_waiting()) throw ELockNotGranted(kLockWaitGivenUp);
-      const struct timespec pause {0, kLockPollNanoseconds};
+      const struct timespec pause { 0, kLockPollNanoseconds };
       ::nanosleep(&pause, nullptr);
       if (TryLock(fd.Get())) break;
     }

@@ -59,8 +59,7 @@ bool PosixFileSystem::ParentMissing(const std::string& path) const {
   const std::string directory = SplitDirectory(path).first;
   if (directory.empty()) return false;
   struct stat status {};
-  return ::fstatat(root_fd_, directory.c_str(), &status, 0) != 0 ||
-         !S_ISDIR(status.st_mode);
+  return ::fstatat(root_fd_, directory.c_str(), &status, 0) != 0 || !S_ISDIR(status.st_mode);
 }
 
 void PosixFileSystem::Register(const std::string& path) noexcept {
@@ -73,8 +72,7 @@ void PosixFileSystem::Unregister(const std::string& path) noexcept {
 
 std::vector<std::string> PosixFileSystem::ListDirectory(const std::string& directory) {
   UniqueFd fd(RetryInterrupted([&] {
-    return ::openat(root_fd_, DirectoryPath(directory).c_str(),
-                    O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return ::openat(root_fd_, DirectoryPath(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   }));
   if (fd.Get() < 0) ThrowForErrno(errno, errno == ENOENT);
   DIR* stream = ::fdopendir(fd.Get());
@@ -110,8 +108,7 @@ void PosixFileSystem::Remove(const std::string& path) {
 
 void PosixFileSystem::SyncDirectory(const std::string& directory) {
   UniqueFd fd(RetryInterrupted([&] {
-    return ::openat(root_fd_, DirectoryPath(directory).c_str(),
-                    O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return ::openat(root_fd_, DirectoryPath(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   }));
   if (fd.Get() < 0) ThrowForErrno(errno, errno == ENOENT);
   if (RetryInterrupted([&] { return ::fsync(fd.Get()); }) != 0 && errno != EINVAL) {

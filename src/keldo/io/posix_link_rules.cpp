@@ -48,16 +48,14 @@ std::string PosixFileSystem::ResolveUnit(const std::string& path) {
     }
     // protected_symlinks: in a sticky, world-writable directory a link is
     // followed only when this user or the directory's owner owns it.
-    const bool sticky_shared = (directory_status.st_mode & S_ISVTX) != 0 &&
-                               (directory_status.st_mode & S_IWOTH) != 0;
-    if (sticky_shared && status.st_uid != ::geteuid() &&
-        status.st_uid != directory_status.st_uid) {
+    const bool sticky_shared =
+        (directory_status.st_mode & S_ISVTX) != 0 && (directory_status.st_mode & S_IWOTH) != 0;
+    if (sticky_shared && status.st_uid != ::geteuid() && status.st_uid != directory_status.st_uid) {
       throw EInOutError(io_error::kAccessDenied);
     }
 
     std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
-    const ssize_t length =
-        ::readlinkat(root_fd_, current.c_str(), target.data(), target.size());
+    const ssize_t length = ::readlinkat(root_fd_, current.c_str(), target.data(), target.size());
     if (length < 0) Fail(errno, current);
     if (static_cast<std::size_t>(length) >= target.size()) ThrowForErrno(ENAMETOOLONG);
     target.resize(static_cast<std::size_t>(length));

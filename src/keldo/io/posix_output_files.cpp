@@ -18,9 +18,9 @@ namespace keldo {
 
 using posix_io::CreatedName;
 using posix_io::RetryInterrupted;
+using posix_io::SyncData;
 using posix_io::UniqueFd;
 using posix_io::WriteAll;
-using posix_io::SyncData;
 
 namespace {
 
@@ -88,7 +88,7 @@ class PosixScratchFile final : public BufferedOutputFile<ScratchFile> {
 }  // namespace
 
 std::unique_ptr<OutputFile> PosixFileSystem::CreateExclusive(const std::string& path,
-                                                            const std::string& like) {
+                                                             const std::string& like) {
   struct stat like_status {};
   const bool like_exists =
       ::fstatat(root_fd_, like.c_str(), &like_status, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -106,7 +106,8 @@ std::unique_ptr<OutputFile> PosixFileSystem::CreateExclusive(const std::string& 
   }
   if (fd.Get() < 0) {
     const int error = errno;
-    if (ErrorCodeForErrno(error) == io_error::kAccessDenied) throw ENewNameRefused(io_error::kAccessDenied);
+    if (ErrorCodeForErrno(error) == io_error::kAccessDenied)
+      throw ENewNameRefused(io_error::kAccessDenied);
     Fail(error, path);
   }
   CreatedName created(root_fd_, path);
@@ -126,8 +127,7 @@ std::unique_ptr<OutputFile> PosixFileSystem::CreateExclusive(const std::string& 
     if (!same_group) mode &= ~static_cast<mode_t>(S_ISGID);
     // A file system without permission bits (ENOSYS, EOPNOTSUPP) has no
     // mode to keep; any other refusal fails the run as it is.
-    if (ActivePosixCalls().fchmod(fd.Get(), mode) != 0 && errno != ENOSYS &&
-        errno != EOPNOTSUPP) {
+    if (ActivePosixCalls().fchmod(fd.Get(), mode) != 0 && errno != ENOSYS && errno != EOPNOTSUPP) {
       ThrowForErrno(errno);
     }
   }

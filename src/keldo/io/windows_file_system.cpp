@@ -88,8 +88,8 @@ bool IsAbsolute(std::string_view path) {
 std::wstring RandomHex() {
   static thread_local std::mt19937_64 generator{std::random_device{}()};
   wchar_t bits[17];
-  static_cast<void>(std::swprintf(bits, 17, L"%016llx",
-                                  static_cast<unsigned long long>(generator())));
+  static_cast<void>(
+      std::swprintf(bits, 17, L"%016llx", static_cast<unsigned long long>(generator())));
   return bits;
 }
 
@@ -348,13 +348,11 @@ Replaceability WindowsFileSystem::CheckReplaceable(const std::string& path) {
 
 NameStatus WindowsFileSystem::StatName(const std::string& path) {
   NameStatus name;
-  const std::wstring native =
-      path.empty() ? WithLongPathPrefix(root_ + L"\\") : NativePath(path);
+  const std::wstring native = path.empty() ? WithLongPathPrefix(root_ + L"\\") : NativePath(path);
   // FILE_FLAG_OPEN_REPARSE_POINT: the name itself, not what a link names.
-  Handle handle(::CreateFileW(native.c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  Handle handle(::CreateFileW(
+      native.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!handle.IsOpen()) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return name;
@@ -370,8 +368,8 @@ NameStatus WindowsFileSystem::StatName(const std::string& path) {
   name.owned = true;
   name.links = information.nNumberOfLinks;
   name.device = information.dwVolumeSerialNumber;
-  name.inode = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
-               information.nFileIndexLow;
+  name.inode =
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
   return name;
 }
 
@@ -454,7 +452,7 @@ std::vector<std::string> WindowsFileSystem::ListDirectory(const std::string& dir
 }
 
 std::unique_ptr<OutputFile> WindowsFileSystem::CreateExclusive(const std::string& path,
-                                                              const std::string& /*like*/) {
+                                                               const std::string& /*like*/) {
   // CREATE_NEW fails on any existing name, a symbolic link included; share
   // mode 0: no one else opens the file while it is written.
   const HANDLE handle = ::CreateFileW(NativePath(path).c_str(), GENERIC_WRITE, 0, nullptr,
@@ -496,9 +494,9 @@ std::unique_ptr<ScratchFile> WindowsFileSystem::CreateScratch() {
   if (length == 0 || length > MAX_PATH) ThrowLastError();
   for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
     const std::wstring name = std::wstring(directory, length) + L"keldo-scratch-" + RandomHex();
-    const HANDLE handle = ::CreateFileW(
-        WithLongPathPrefix(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-        FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    const HANDLE handle =
+        ::CreateFileW(WithLongPathPrefix(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                      CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (handle != INVALID_HANDLE_VALUE) return std::make_unique<WindowsScratchFile>(handle);
     if (::GetLastError() != ERROR_FILE_EXISTS) ThrowLastError();
   }

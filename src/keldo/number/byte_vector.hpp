@@ -116,12 +116,16 @@ class NeonBytes {
     return NeonBytes(vld1q_u8(static_cast<const std::uint8_t*>(bytes)));
   }
   static NeonBytes LoadAligned(const void* bytes) noexcept { return Load(bytes); }
-  static NeonBytes Equal(NeonBytes a, NeonBytes b) noexcept { return NeonBytes(vceqq_u8(a.v_, b.v_)); }
+  static NeonBytes Equal(NeonBytes a, NeonBytes b) noexcept {
+    return NeonBytes(vceqq_u8(a.v_, b.v_));
+  }
   static NeonBytes InRange(NeonBytes a, NeonBytes low, NeonBytes high) noexcept {
     return NeonBytes(vandq_u8(vcgeq_u8(a.v_, low.v_), vcleq_u8(a.v_, high.v_)));
   }
   static NeonBytes Or(NeonBytes a, NeonBytes b) noexcept { return NeonBytes(vorrq_u8(a.v_, b.v_)); }
-  static NeonBytes And(NeonBytes a, NeonBytes b) noexcept { return NeonBytes(vandq_u8(a.v_, b.v_)); }
+  static NeonBytes And(NeonBytes a, NeonBytes b) noexcept {
+    return NeonBytes(vandq_u8(a.v_, b.v_));
+  }
   static NeonBytes AtMost(NeonBytes a, NeonBytes high) noexcept {
     return NeonBytes(vcleq_u8(a.v_, high.v_));
   }

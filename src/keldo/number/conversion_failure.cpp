@@ -7,8 +7,7 @@
 
 namespace keldo {
 
-void ThrowConversionFailure(std::string_view text,
-                            std::string_view what_it_is_not) {
+void ThrowConversionFailure(std::string_view text, std::string_view what_it_is_not) {
   std::string message;
   message.reserve(text.size() + what_it_is_not.size() + 20);
   message += '\'';

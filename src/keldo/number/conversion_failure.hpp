@@ -9,7 +9,6 @@
 namespace keldo {
 
 // what_it_is_not: "integer value" or "floating point value".
-[[noreturn]] void ThrowConversionFailure(std::string_view text,
-                                         std::string_view what_it_is_not);
+[[noreturn]] void ThrowConversionFailure(std::string_view text, std::string_view what_it_is_not);
 
 }  // namespace keldo

@@ -11,12 +11,8 @@ std::atomic<char> g_decimal_mark{'.'};
 
 }  // namespace
 
-char DecimalMark() noexcept {
-  return g_decimal_mark.load(std::memory_order_relaxed);
-}
+char DecimalMark() noexcept { return g_decimal_mark.load(std::memory_order_relaxed); }
 
-void SetDecimalMark(char mark) noexcept {
-  g_decimal_mark.store(mark, std::memory_order_relaxed);
-}
+void SetDecimalMark(char mark) noexcept { g_decimal_mark.store(mark, std::memory_order_relaxed); }
 
 }  // namespace keldo

@@ -73,7 +73,6 @@ class ElementFieldCheck {
     alignas(16) std::array<std::uint8_t, kLanes> two{};
   };
 
-
   struct Form {
     // Bytes 0 to 15; lanes past a field of fewer than 16 bytes accept any.
     Lanes lanes;
@@ -113,7 +112,7 @@ class ElementFieldCheck {
     bool narrow = false;
     std::size_t width = 0;  // 0: none
     std::size_t count = 0;
-    std::size_t form = 0;   // its form in forms_
+    std::size_t form = 0;  // its form in forms_
   };
 
   // Whether the lane accepting `classes` can take them (SetLane), and

@@ -124,8 +124,9 @@ inline constexpr std::array<char, 256> kDMadeE = MakeDMadeE();
 }  // namespace element_field_detail
 
 inline bool ElementFieldCheck::SetLane(Lanes& lanes, std::size_t lane,
-                                      std::uint8_t classes) const noexcept {
-  const element_field_detail::LaneBytes& bytes = element_field_detail::LaneBytesFor(letters_)[classes];
+                                       std::uint8_t classes) const noexcept {
+  const element_field_detail::LaneBytes& bytes =
+      element_field_detail::LaneBytesFor(letters_)[classes];
   lanes.low[lane] = bytes.low;
   lanes.high[lane] = bytes.high;
   lanes.one[lane] = bytes.one;
@@ -134,12 +135,12 @@ inline bool ElementFieldCheck::SetLane(Lanes& lanes, std::size_t lane,
 }
 
 template <typename Bytes>
-KELDO_SCAN_INLINE Bytes ElementFieldCheck::Accepted(const Lanes& lanes, const Bytes& text) noexcept {
-  return Bytes::Or(
-      Bytes::InRange(text, Bytes::LoadAligned(lanes.low.data()),
-                     Bytes::LoadAligned(lanes.high.data())),
-      Bytes::Or(Bytes::Equal(text, Bytes::LoadAligned(lanes.one.data())),
-                Bytes::Equal(text, Bytes::LoadAligned(lanes.two.data()))));
+KELDO_SCAN_INLINE Bytes ElementFieldCheck::Accepted(const Lanes& lanes,
+                                                    const Bytes& text) noexcept {
+  return Bytes::Or(Bytes::InRange(text, Bytes::LoadAligned(lanes.low.data()),
+                                  Bytes::LoadAligned(lanes.high.data())),
+                   Bytes::Or(Bytes::Equal(text, Bytes::LoadAligned(lanes.one.data())),
+                             Bytes::Equal(text, Bytes::LoadAligned(lanes.two.data()))));
 }
 
 template <typename Bytes, std::size_t N>

@@ -56,14 +56,13 @@ struct Rounded {
   std::int32_t lsb_exponent;
 };
 
-Rounded RoundToPrecision(u128 sig, std::int32_t exponent, bool sticky,
-                         int precision, std::int32_t min_lsb) {
+Rounded RoundToPrecision(u128 sig, std::int32_t exponent, bool sticky, int precision,
+                         std::int32_t min_lsb) {
   const std::int32_t top = exponent + BitLength(sig) - 1;
   const std::int32_t lsb = std::max(top - (precision - 1), min_lsb);
   const std::int64_t shift = std::int64_t{lsb} - exponent;
   if (shift <= 0) {
-    return {static_cast<std::uint64_t>(sig << static_cast<unsigned>(-shift)),
-            lsb};
+    return {static_cast<std::uint64_t>(sig << static_cast<unsigned>(-shift)), lsb};
   }
   u128 kept = 0;
   bool round_up = false;
@@ -72,8 +71,7 @@ Rounded RoundToPrecision(u128 sig, std::int32_t exponent, bool sticky,
     kept = sig >> s;
     const u128 rest = sig & ((u128{1} << s) - 1);
     const u128 half = u128{1} << (s - 1);
-    round_up = rest > half ||
-               (rest == half && (sticky || (kept & 1) != 0));
+    round_up = rest > half || (rest == half && (sticky || (kept & 1) != 0));
   } else if (shift == 128) {
     const u128 half = u128{1} << 127;
     round_up = sig > half || (sig == half && sticky);
@@ -90,12 +88,11 @@ Rounded RoundToPrecision(u128 sig, std::int32_t exponent, bool sticky,
 
 // The extended real of sign and magnitude significand * 2^lsb (exact),
 // significand < 2^64, lsb >= kExtendedMinLsb, leading bit at most 16383.
-ExtendedReal PackExtended(bool negative, std::uint64_t significand,
-                          std::int32_t lsb) {
+ExtendedReal PackExtended(bool negative, std::uint64_t significand, std::int32_t lsb) {
   if (significand == 0) return ExtendedReal::FromParts(negative, 0, 0);
   // Normalise as far as the denormal position allows.
-  const auto shift = static_cast<int>(std::min<std::int64_t>(
-      std::countl_zero(significand), std::int64_t{lsb} - kExtendedMinLsb));
+  const auto shift = static_cast<int>(
+      std::min<std::int64_t>(std::countl_zero(significand), std::int64_t{lsb} - kExtendedMinLsb));
   significand <<= shift;
   lsb -= shift;
   const std::uint16_t exponent =
@@ -105,16 +102,15 @@ ExtendedReal PackExtended(bool negative, std::uint64_t significand,
   return ExtendedReal::FromParts(negative, exponent, significand);
 }
 
-ExtendedReal RoundPack(bool negative, u128 sig, std::int32_t exponent,
-                       bool sticky, FloatFlags& flags) {
+ExtendedReal RoundPack(bool negative, u128 sig, std::int32_t exponent, bool sticky,
+                       FloatFlags& flags) {
   if (sig == 0) return ExtendedReal::FromParts(negative, 0, 0);
   // The common case of products and quotients, taken without the general
   // rounding: more than 64 bits and a normal result. It gives what the
   // general path gives.
   const int length = BitLength(sig);
   const std::int32_t top = exponent + length - 1;
-  if (length > 64 && top > -ExtendedReal::kExponentBias + 1 &&
-      top < kExtendedMaxTop) {
+  if (length > 64 && top > -ExtendedReal::kExponentBias + 1 && top < kExtendedMaxTop) {
     const auto shift = static_cast<unsigned>(length - 64);
     auto kept = static_cast<std::uint64_t>(sig >> shift);
     const u128 below = sig << (128 - shift);  // the dropped bits, at the top
@@ -130,8 +126,7 @@ ExtendedReal RoundPack(bool negative, u128 sig, std::int32_t exponent,
         negative, static_cast<std::uint16_t>(top + ExtendedReal::kExponentBias), kept);
   }
   const Rounded r = RoundToPrecision(sig, exponent, sticky, 64, kExtendedMinLsb);
-  if (r.significand != 0 &&
-      r.lsb_exponent + BitLength(r.significand) - 1 > kExtendedMaxTop) {
+  if (r.significand != 0 && r.lsb_exponent + BitLength(r.significand) - 1 > kExtendedMaxTop) {
     flags.overflow = true;
     return ExtendedReal::Infinity(negative);
   }
@@ -146,8 +141,7 @@ constexpr std::uint64_t kQuietBit = ExtendedReal::kLeadingBit >> 1;
 
 // The NaN an operation with a NaN operand gives: the first NaN, quieted; a
 // signaling one is an invalid operation.
-ExtendedReal PropagateNaN(const ExtendedReal& a, const ExtendedReal& b,
-                          FloatFlags& flags) {
+ExtendedReal PropagateNaN(const ExtendedReal& a, const ExtendedReal& b, FloatFlags& flags) {
   const ExtendedReal& nan = a.IsNaN() ? a : b;
   if ((a.IsNaN() && (a.Significand() & kQuietBit) == 0) ||
       (b.IsNaN() && (b.Significand() & kQuietBit) == 0)) {
@@ -167,8 +161,8 @@ struct InterchangeFormat {
   std::int32_t bias;
 };
 
-std::uint64_t RoundToInterchange(const ExtendedReal& x,
-                                 const InterchangeFormat& f, bool* overflow) {
+std::uint64_t RoundToInterchange(const ExtendedReal& x, const InterchangeFormat& f,
+                                 bool* overflow) {
   const std::uint64_t sign = std::uint64_t{x.IsNegative()}
                              << (f.exponent_shift + (f.precision == 53 ? 11 : 8));
   const std::uint64_t exponent_all = (f.precision == 53) ? 0x7FF : 0xFF;
@@ -182,8 +176,7 @@ std::uint64_t RoundToInterchange(const ExtendedReal& x,
     return sign | infinity | payload | (std::uint64_t{1} << (f.precision - 2));
   }
   const Unpacked u = Unpack(x);
-  const Rounded r =
-      RoundToPrecision(u.significand, u.lsb_exponent, false, f.precision, f.min_lsb);
+  const Rounded r = RoundToPrecision(u.significand, u.lsb_exponent, false, f.precision, f.min_lsb);
   if (r.significand == 0) return sign;
   const std::int32_t top = r.lsb_exponent + BitLength(r.significand) - 1;
   if (top > f.max_top) {
@@ -212,8 +205,7 @@ ExtendedReal ExtendedReal::FromDouble(double value) noexcept {
     // fraction * 2^-1074, normal in the wider exponent range.
     return PackExtended(negative, fraction, kDoubleMinLsb);
   }
-  return FromParts(negative,
-                   static_cast<std::uint16_t>(exponent - 1023 + kExponentBias),
+  return FromParts(negative, static_cast<std::uint16_t>(exponent - 1023 + kExponentBias),
                    kLeadingBit | (fraction << 11));
 }
 
@@ -222,14 +214,12 @@ ExtendedReal ExtendedReal::FromUInt64(std::uint64_t value) noexcept {
 }
 
 double ExtendedReal::ToDouble(bool* overflow) const noexcept {
-  constexpr InterchangeFormat kDouble{kDoublePrecision, kDoubleMinLsb,
-                                      kDoubleMaxTop, 52, 1023};
+  constexpr InterchangeFormat kDouble{kDoublePrecision, kDoubleMinLsb, kDoubleMaxTop, 52, 1023};
   return std::bit_cast<double>(RoundToInterchange(*this, kDouble, overflow));
 }
 
 float ExtendedReal::ToSingle(bool* overflow) const noexcept {
-  constexpr InterchangeFormat kSingle{kSinglePrecision, kSingleMinLsb,
-                                      kSingleMaxTop, 23, 127};
+  constexpr InterchangeFormat kSingle{kSinglePrecision, kSingleMinLsb, kSingleMaxTop, 23, 127};
   return std::bit_cast<float>(
       static_cast<std::uint32_t>(RoundToInterchange(*this, kSingle, overflow)));
 }
@@ -242,8 +232,7 @@ std::uint64_t ExtendedReal::ToUInt64() const noexcept {
   return u.significand >> -u.lsb_exponent;
 }
 
-ExtendedReal Multiply(const ExtendedReal& a, const ExtendedReal& b,
-                      FloatFlags& flags) noexcept {
+ExtendedReal Multiply(const ExtendedReal& a, const ExtendedReal& b, FloatFlags& flags) noexcept {
   const bool negative = a.IsNegative() != b.IsNegative();
   if (a.IsNaN() || b.IsNaN()) return PropagateNaN(a, b, flags);
   if (a.IsInfinite() || b.IsInfinite()) {
@@ -257,12 +246,10 @@ ExtendedReal Multiply(const ExtendedReal& a, const ExtendedReal& b,
   const Unpacked ua = Unpack(a);
   const Unpacked ub = Unpack(b);
   const u128 product = u128{ua.significand} * ub.significand;
-  return RoundPack(negative, product, ua.lsb_exponent + ub.lsb_exponent, false,
-                   flags);
+  return RoundPack(negative, product, ua.lsb_exponent + ub.lsb_exponent, false, flags);
 }
 
-ExtendedReal Divide(const ExtendedReal& a, const ExtendedReal& b,
-                    FloatFlags& flags) noexcept {
+ExtendedReal Divide(const ExtendedReal& a, const ExtendedReal& b, FloatFlags& flags) noexcept {
   const bool negative = a.IsNegative() != b.IsNegative();
   if (a.IsNaN() || b.IsNaN()) return PropagateNaN(a, b, flags);
   if (a.IsInfinite()) {
@@ -296,13 +283,12 @@ ExtendedReal Divide(const ExtendedReal& a, const ExtendedReal& b,
   const auto q2 = static_cast<std::uint64_t>(numerator2 / ub.significand);
   const bool sticky = numerator2 != u128{q2} * ub.significand;
   const u128 quotient = (u128{q1} << 64) | q2;
-  const std::int32_t exponent = ua.lsb_exponent - ub.lsb_exponent -
-                                static_cast<std::int32_t>(pre_shift) - 64;
+  const std::int32_t exponent =
+      ua.lsb_exponent - ub.lsb_exponent - static_cast<std::int32_t>(pre_shift) - 64;
   return RoundPack(negative, quotient, exponent, sticky, flags);
 }
 
-ExtendedReal Add(const ExtendedReal& a, const ExtendedReal& b,
-                 FloatFlags& flags) noexcept {
+ExtendedReal Add(const ExtendedReal& a, const ExtendedReal& b, FloatFlags& flags) noexcept {
   if (a.IsNaN() || b.IsNaN()) return PropagateNaN(a, b, flags);
   if (a.IsInfinite() || b.IsInfinite()) {
     if (a.IsInfinite() && b.IsInfinite() && a.IsNegative() != b.IsNegative()) {
@@ -320,8 +306,7 @@ ExtendedReal Add(const ExtendedReal& a, const ExtendedReal& b,
   Unpacked small = Unpack(b);
   bool big_negative = a.IsNegative();
   if (small.lsb_exponent > big.lsb_exponent ||
-      (small.lsb_exponent == big.lsb_exponent &&
-       small.significand > big.significand)) {
+      (small.lsb_exponent == big.lsb_exponent && small.significand > big.significand)) {
     std::swap(big, small);
     big_negative = b.IsNegative();
   }
@@ -342,8 +327,7 @@ ExtendedReal Add(const ExtendedReal& a, const ExtendedReal& b,
     sticky = true;
   }
   if (a.IsNegative() == b.IsNegative()) {
-    return RoundPack(big_negative, wide_big + wide_small, exponent, sticky,
-                     flags);
+    return RoundPack(big_negative, wide_big + wide_small, exponent, sticky, flags);
   }
   // The bits lost from the smaller operand make the difference a little
   // smaller than wide_big - wide_small: take one unit off and keep the sticky

@@ -47,8 +47,7 @@ class ExtendedReal {
 
   // The value with exactly these fields; the caller gives a canonical
   // encoding (leading significand bit set exactly when 0 < exponent).
-  static constexpr ExtendedReal FromParts(bool negative,
-                                          std::uint16_t biased_exponent,
+  static constexpr ExtendedReal FromParts(bool negative, std::uint16_t biased_exponent,
                                           std::uint64_t significand) {
     ExtendedReal r;
     r.negative_ = negative;
@@ -86,12 +85,8 @@ class ExtendedReal {
 
   bool IsNegative() const noexcept { return negative_; }
   bool IsZero() const noexcept { return exponent_ == 0 && significand_ == 0; }
-  bool IsInfinite() const noexcept {
-    return exponent_ == kMaxExponent && (significand_ << 1) == 0;
-  }
-  bool IsNaN() const noexcept {
-    return exponent_ == kMaxExponent && (significand_ << 1) != 0;
-  }
+  bool IsInfinite() const noexcept { return exponent_ == kMaxExponent && (significand_ << 1) == 0; }
+  bool IsNaN() const noexcept { return exponent_ == kMaxExponent && (significand_ << 1) != 0; }
   bool IsFinite() const noexcept { return exponent_ != kMaxExponent; }
 
   std::uint16_t BiasedExponent() const noexcept { return exponent_; }
@@ -124,16 +119,13 @@ class ExtendedReal {
 };
 
 // a * b, rounded.
-ExtendedReal Multiply(const ExtendedReal& a, const ExtendedReal& b,
-                      FloatFlags& flags) noexcept;
+ExtendedReal Multiply(const ExtendedReal& a, const ExtendedReal& b, FloatFlags& flags) noexcept;
 
 // a / b, rounded.
-ExtendedReal Divide(const ExtendedReal& a, const ExtendedReal& b,
-                    FloatFlags& flags) noexcept;
+ExtendedReal Divide(const ExtendedReal& a, const ExtendedReal& b, FloatFlags& flags) noexcept;
 
 // a + b, rounded. An exact zero sum is +0, except -0 + -0 = -0.
-ExtendedReal Add(const ExtendedReal& a, const ExtendedReal& b,
-                 FloatFlags& flags) noexcept;
+ExtendedReal Add(const ExtendedReal& a, const ExtendedReal& b, FloatFlags& flags) noexcept;
 
 // The nearest integer, ties to even (2.5 gives 2, 3.5 gives 4, -0.4 gives
 // -0), as the x87 FRNDINT in its default rounding mode.

@@ -57,8 +57,7 @@ struct EighteenDigits {
 
 EighteenDigits ToEighteenDigits(const ExtendedReal& magnitude) {
   const std::int32_t b =
-      static_cast<std::int32_t>(magnitude.BiasedExponent()) -
-      ExtendedReal::kExponentBias;
+      static_cast<std::int32_t>(magnitude.BiasedExponent()) - ExtendedReal::kExponentBias;
   // >> on a negative int is the floor of the division since C++20.
   std::int32_t e = ((b * kLog10Of2Times65536) >> 16) + 1;
   FloatFlags ignored;
@@ -109,9 +108,7 @@ char* AppendDigits(char* p, std::uint32_t value) {
 
 }  // namespace
 
-std::string FormatReal(double value) {
-  return FormatReal(value, DecimalMark());
-}
+std::string FormatReal(double value) { return FormatReal(value, DecimalMark()); }
 
 std::string FormatReal(double value, char decimal_mark) {
   const ExtendedReal x = ExtendedReal::FromDouble(value);

@@ -45,8 +45,7 @@ std::int32_t ParseInteger(std::string_view text) {
   if (!rest.empty() && (rest[0] == '$' || rest[0] == 'x' || rest[0] == 'X')) {
     hexadecimal = true;
     digits_at = 1;
-  } else if (rest.size() >= 2 && rest[0] == '0' &&
-             (rest[1] == 'x' || rest[1] == 'X')) {
+  } else if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
     hexadecimal = true;
     digits_at = 2;
   } else if (!rest.empty() && (rest[0] == '-' || rest[0] == '+')) {

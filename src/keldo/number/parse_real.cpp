@@ -34,15 +34,12 @@ class DigitAccumulator {
       value_ = ExtendedReal::FromUInt64(integer_);
     }
     // 10 = 1.25 * 2^3: biased exponent 16383 + 3, significand 0xA0...0.
-    constexpr ExtendedReal kTen =
-        ExtendedReal::FromParts(false, 0x4002, 0xA000000000000000u);
+    constexpr ExtendedReal kTen = ExtendedReal::FromParts(false, 0x4002, 0xA000000000000000u);
     value_ = Multiply(value_, kTen, flags);
     value_ = keldo::Add(value_, ExtendedReal::FromUInt64(d), flags);
   }
 
-  ExtendedReal Value() const {
-    return extended_ ? value_ : ExtendedReal::FromUInt64(integer_);
-  }
+  ExtendedReal Value() const { return extended_ ? value_ : ExtendedReal::FromUInt64(integer_); }
 
  private:
   bool extended_ = false;
@@ -56,9 +53,7 @@ constexpr std::int64_t kScaleFloor = -5120;
 
 }  // namespace
 
-ExtendedReal ParseReal(std::string_view text) {
-  return ParseReal(text, DecimalMark());
-}
+ExtendedReal ParseReal(std::string_view text) { return ParseReal(text, DecimalMark()); }
 
 ExtendedReal ParseReal(std::string_view text, char decimal_mark) {
   const std::string_view whole = text;
@@ -76,8 +71,7 @@ ExtendedReal ParseReal(std::string_view text, char decimal_mark) {
 
   std::int64_t scale = std::int64_t{syntax.exponent} - fraction_digits;
   if (scale < kScaleFloor) scale = kScaleFloor;
-  ExtendedReal value =
-      ScaleByPowerOfTen(a.Value(), static_cast<int>(scale), flags);
+  ExtendedReal value = ScaleByPowerOfTen(a.Value(), static_cast<int>(scale), flags);
   if (syntax.negative) value = value.Negated();
   if (flags.overflow || flags.invalid) FailReal(whole);
   return value;

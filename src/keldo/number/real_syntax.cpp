@@ -119,8 +119,12 @@ class MaskedRuns {
     Close(size);
   }
 
-  KELDO_SCAN_INLINE std::size_t Spaces(std::size_t at) const noexcept { return Run(not_space_, at); }
-  KELDO_SCAN_INLINE std::size_t Digits(std::size_t at) const noexcept { return Run(not_digit_, at); }
+  KELDO_SCAN_INLINE std::size_t Spaces(std::size_t at) const noexcept {
+    return Run(not_space_, at);
+  }
+  KELDO_SCAN_INLINE std::size_t Digits(std::size_t at) const noexcept {
+    return Run(not_digit_, at);
+  }
   KELDO_SCAN_INLINE bool Minus(std::size_t at) const noexcept { return Bit(minus_, at); }
   KELDO_SCAN_INLINE bool Sign(std::size_t at) const noexcept { return Bit(sign_, at); }
   KELDO_SCAN_INLINE bool Mark(std::size_t at) const noexcept { return Bit(mark_, at); }
@@ -143,7 +147,8 @@ class MaskedRuns {
     const SixteenClasses classes = ClassifySixteen(bytes, decimal_mark, letters);
     const auto bits = [&](__m128i in_class) {
       return (static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(in_class))) >>
-              skip) << at;
+              skip)
+             << at;
     };
     not_space_ |= bits(classes.space) ^ (std::uint64_t{0xFFFF} >> skip << at);
     not_digit_ |= bits(classes.digit) ^ (std::uint64_t{0xFFFF} >> skip << at);
@@ -252,7 +257,8 @@ KELDO_SCAN_INLINE RealSyntax Scan(const char* begin, std::size_t size, const Run
       if (digits == 3) exponent = exponent * 10 + digit(2);
       read = digits;
     } else {
-      while (read != digits && exponent < kExponentDigitStop) exponent = exponent * 10 + digit(read++);
+      while (read != digits && exponent < kExponentDigitStop)
+        exponent = exponent * 10 + digit(read++);
     }
     p += read;
     syntax.exponent_digits = static_cast<int>(read);
@@ -265,7 +271,8 @@ KELDO_SCAN_INLINE RealSyntax Scan(const char* begin, std::size_t size, const Run
 
 }  // namespace real_syntax_detail
 
-RealSyntax ScanRealSyntax(std::string_view text, char decimal_mark, ExponentLetters letters) noexcept {
+RealSyntax ScanRealSyntax(std::string_view text, char decimal_mark,
+                          ExponentLetters letters) noexcept {
   using real_syntax_detail::MaskedRuns;
   const char* const begin = text.data();
   const std::size_t size = text.size();
@@ -274,8 +281,8 @@ RealSyntax ScanRealSyntax(std::string_view text, char decimal_mark, ExponentLett
       return real_syntax_detail::Scan(begin, size, MaskedRuns(begin, size, decimal_mark, letters));
     }
   }
-  return real_syntax_detail::Scan(
-      begin, size, real_syntax_detail::WordRuns(begin, size, decimal_mark, letters));
+  return real_syntax_detail::Scan(begin, size,
+                                  real_syntax_detail::WordRuns(begin, size, decimal_mark, letters));
 }
 
 }  // namespace keldo

@@ -16,8 +16,7 @@ ExtendedReal ScaleByPowerOfTen(const ExtendedReal& x, int n, FloatFlags& flags) 
   if (n == 0) return x;
   if (n <= -kScaleLimit) return ExtendedReal{};
   const bool divide = n < 0;
-  const unsigned magnitude = divide ? static_cast<unsigned>(-n)
-                                    : static_cast<unsigned>(n);
+  const unsigned magnitude = divide ? static_cast<unsigned>(-n) : static_cast<unsigned>(n);
   const auto apply = [&](const ExtendedReal& value, const ExtendedReal& factor) {
     return divide ? Divide(value, factor, flags) : Multiply(value, factor, flags);
   };

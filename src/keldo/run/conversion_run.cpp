@@ -75,8 +75,8 @@ void ConversionRun(PrecisionModel model, const StatusOperations& status, FileSys
   ConversionRun(model, status, files, files, RunOptions{});
 }
 
-UnitsVerdict VerifyUnits(PrecisionModel model, const StatusOperations& status,
-                         FileSystem& inputs, FileSystem& outputs, std::uint32_t lock_wait_ms) {
+UnitsVerdict VerifyUnits(PrecisionModel model, const StatusOperations& status, FileSystem& inputs,
+                         FileSystem& outputs, std::uint32_t lock_wait_ms) {
   // Not while another run replaces the pair; nothing is recovered or
   // written, so what dead runs left shows as a difference.
   const std::string verified_text = "Units verified";

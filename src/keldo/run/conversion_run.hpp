@@ -36,8 +36,7 @@ void ConversionRun(PrecisionModel model, const StatusOperations& status, FileSys
                    FileSystem& outputs, const RunOptions& options);
 
 // The same, reading and writing under one root.
-void ConversionRun(PrecisionModel model, const StatusOperations& status,
-                   FileSystem& files);
+void ConversionRun(PrecisionModel model, const StatusOperations& status, FileSystem& files);
 
 // The same over the real file system, in the current directory.
 void ConversionRun(PrecisionModel model, const StatusOperations& status);
@@ -46,8 +45,7 @@ void ConversionRun(PrecisionModel model, const StatusOperations& status);
 // only compares what it would write with the units under the root of
 // `outputs`; writes nothing. The first unit that is not the same decides
 // the verdict; when both are, the status text reads "Units verified".
-UnitsVerdict VerifyUnits(PrecisionModel model, const StatusOperations& status,
-                         FileSystem& inputs, FileSystem& outputs,
-                         std::uint32_t lock_wait_ms = kDefaultLockWaitMs);
+UnitsVerdict VerifyUnits(PrecisionModel model, const StatusOperations& status, FileSystem& inputs,
+                         FileSystem& outputs, std::uint32_t lock_wait_ms = kDefaultLockWaitMs);
 
 }  // namespace keldo

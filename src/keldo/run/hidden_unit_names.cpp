@@ -11,9 +11,12 @@ constexpr std::size_t kIdDigits = 16;
 
 std::string_view Suffix(HiddenStage stage) {
   switch (stage) {
-    case HiddenStage::Temporary: return "tmp";
-    case HiddenStage::Ready: return "ready";
-    case HiddenStage::Backup: return "bak";
+    case HiddenStage::Temporary:
+      return "tmp";
+    case HiddenStage::Ready:
+      return "ready";
+    case HiddenStage::Backup:
+      return "bak";
   }
   return "";
 }
@@ -30,8 +33,7 @@ std::string BareName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string HiddenUnitName(const std::string& unit_path, std::uint64_t run_id,
-                           HiddenStage stage) {
+std::string HiddenUnitName(const std::string& unit_path, std::uint64_t run_id, HiddenStage stage) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string name = DirectoryOf(unit_path);
   name += '.';
@@ -67,15 +69,16 @@ std::optional<HiddenName> ParseHiddenUnitName(std::string_view name, std::string
   }
   if (rest[kIdDigits] != '.') return std::nullopt;
   const std::string_view suffix = rest.substr(kIdDigits + 1);
-  for (const HiddenStage stage : {HiddenStage::Temporary, HiddenStage::Ready, HiddenStage::Backup}) {
+  for (const HiddenStage stage :
+       {HiddenStage::Temporary, HiddenStage::Ready, HiddenStage::Backup}) {
     if (suffix == Suffix(stage)) return HiddenName{run_id, stage};
   }
   return std::nullopt;
 }
 
 std::uint64_t NewRunId() {
-  std::uint64_t id = static_cast<std::uint64_t>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  std::uint64_t id =
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   try {
     std::random_device device;
     id ^= (static_cast<std::uint64_t>(device()) << 32) ^ device();

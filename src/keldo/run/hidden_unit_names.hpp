@@ -19,8 +19,7 @@ namespace keldo {
 enum class HiddenStage { Temporary, Ready, Backup };
 
 // The hidden name of `stage` for the unit at `unit_path`, in its directory.
-std::string HiddenUnitName(const std::string& unit_path, std::uint64_t run_id,
-                           HiddenStage stage);
+std::string HiddenUnitName(const std::string& unit_path, std::uint64_t run_id, HiddenStage stage);
 
 struct HiddenName {
   std::uint64_t run_id;

@@ -58,18 +58,17 @@ void UnitComparison::ComparePending() {
 
 std::int64_t UnitComparison::LineAt(std::uint64_t offset) {
   // The bytes before the difference are the same on disk as written.
-  std::unique_ptr<InputFile> again = AtLocation(unit_path_, [&] {
-    return files_.OpenForReading(unit_path_);
-  });
+  std::unique_ptr<InputFile> again =
+      AtLocation(unit_path_, [&] { return files_.OpenForReading(unit_path_); });
   std::int64_t line = 1;
   read_back_.resize(kBlockBytes);
   while (offset > 0) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(offset, kBlockBytes));
-    const std::size_t got =
-        AtLocation(unit_path_, [&] { return again->Read(std::span<char>(read_back_).first(want)); });
+    const std::size_t got = AtLocation(
+        unit_path_, [&] { return again->Read(std::span<char>(read_back_).first(want)); });
     if (got == 0) break;
-    line += std::count(read_back_.begin(), read_back_.begin() + static_cast<std::ptrdiff_t>(got),
-                       '\n');
+    line +=
+        std::count(read_back_.begin(), read_back_.begin() + static_cast<std::ptrdiff_t>(got), '\n');
     offset -= got;
   }
   return line;

@@ -62,7 +62,7 @@ class UnitComparison {
   std::unique_ptr<InputFile> on_disk_;  // null when missing
   std::string pending_;                 // written, not yet compared
   std::vector<char> read_back_;
-  std::uint64_t same_bytes_ = 0;        // compared and found the same
+  std::uint64_t same_bytes_ = 0;  // compared and found the same
   bool differs_ = false;
   bool finished_ = false;  // Finish was called: no more writes
 };

@@ -57,8 +57,8 @@ void PendingUnit::WriteFilled(std::size_t size, const OutputFile::Filler& filler
   AtLocation(unit_path_, [&] { output_->WriteFilled(size, filler); });
 }
 
-UnitPair::UnitPair(FileSystem& files, const std::string& first_path,
-                   const std::string& second_path, const LockWait& wait)
+UnitPair::UnitPair(FileSystem& files, const std::string& first_path, const std::string& second_path,
+                   const LockWait& wait)
     : files_(files), run_id_(NewRunId()) {
   std::string first_target = AtLocation(first_path, [&] { return files_.ResolveUnit(first_path); });
   std::string second_target =
@@ -71,9 +71,8 @@ UnitPair::UnitPair(FileSystem& files, const std::string& first_path,
   const std::string first_directory = DirectoryOf(first_target);
   const std::string second_directory = DirectoryOf(second_target);
   if (first_directory == second_directory) {
-    locks_.push_back(AtLocation(first_path, [&] {
-      return files_.LockDirectory(first_directory, wait);
-    }));
+    locks_.push_back(
+        AtLocation(first_path, [&] { return files_.LockDirectory(first_directory, wait); }));
   } else {
     LockInGlobalOrder(first_directory, first_path, second_directory, second_path, wait);
   }
@@ -83,9 +82,8 @@ UnitPair::UnitPair(FileSystem& files, const std::string& first_path,
     const NameStatus second_file = files_.StatName(second_target);
     // One name reached by two paths ("dir/../ixsat.pas"); units that are
     // two hard links of one file are replaced as two names.
-    if (first_file.exists && second_file.exists && first_file.inode != 0 &&
-        first_file.links == 1 && first_file.device == second_file.device &&
-        first_file.inode == second_file.inode) {
+    if (first_file.exists && second_file.exists && first_file.inode != 0 && first_file.links == 1 &&
+        first_file.device == second_file.device && first_file.inode == second_file.inode) {
       throw EInOutError(io_error::kAccessDenied);
     }
   });
@@ -106,8 +104,8 @@ UnitPair::UnitPair(FileSystem& files, const std::string& first_path,
   if (in_place_only != nullptr) {
     // No hidden name is made that this user could not remove again: both
     // units are written in place, or, when one is missing, the run fails.
-    const bool both_exist = NameExists(files_, first_->target_) &&
-                            NameExists(files_, second_->target_);
+    const bool both_exist =
+        NameExists(files_, first_->target_) && NameExists(files_, second_->target_);
     AtLocation(in_place_only->unit_path_, [&] {
       if (!both_exist) throw EInOutError(io_error::kAccessDenied);
     });
@@ -118,8 +116,8 @@ UnitPair::UnitPair(FileSystem& files, const std::string& first_path,
     CreateTemporaries();
   } catch (const ENewNameRefused&) {
     RemoveHiddenNames();  // no destructor runs for a pair never made
-    const bool both_exist = NameExists(files_, first_->target_) &&
-                            NameExists(files_, second_->target_);
+    const bool both_exist =
+        NameExists(files_, first_->target_) && NameExists(files_, second_->target_);
     if (!both_exist) throw;
     CreateScratchFiles();
   } catch (...) {
@@ -128,8 +126,7 @@ UnitPair::UnitPair(FileSystem& files, const std::string& first_path,
   }
 }
 
-void UnitPair::LockInGlobalOrder(const std::string& first_directory,
-                                 const std::string& first_path,
+void UnitPair::LockInGlobalOrder(const std::string& first_directory, const std::string& first_path,
                                  const std::string& second_directory,
                                  const std::string& second_path, const LockWait& wait) {
   // Always the same order for every run, by which directory it is (not by
@@ -204,7 +201,8 @@ bool UnitPair::Replace(bool only_if_changed) {
     AtLocation(unit->unit_path_, [&] { unit->output_->Close(); });
   }
   for (PendingUnit* unit : {&first, &second}) {
-    AtLocation(unit->unit_path_, [&] { static_cast<void>(files_.CheckReplaceable(unit->target_)); });
+    AtLocation(unit->unit_path_,
+               [&] { static_cast<void>(files_.CheckReplaceable(unit->target_)); });
   }
 
   if (only_if_changed && BothUnchanged()) {

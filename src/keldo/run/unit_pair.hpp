@@ -134,7 +134,7 @@ class UnitPair {
   std::unique_ptr<PendingUnit> second_;
   std::string backup_path_;  // the first unit's backup name, made at claim time
   bool has_backup_ = false;  // the backup exists on disk
-  bool committed_ = false;  // step e done: the names now belong to recovery
+  bool committed_ = false;   // step e done: the names now belong to recovery
 };
 
 }  // namespace keldo

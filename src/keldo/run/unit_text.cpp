@@ -61,11 +61,10 @@ char* PutTexts(char* p, const std::array<CoefficientText, N>& texts) noexcept {
   return p;
 }
 
-constexpr std::size_t kElementLineFrame = sizeof "( t0 : " - 1 + kT0Width +
-                                          sizeof " ; cmx : (" - 1 + sizeof "); cfx : (" - 1 +
-                                          sizeof "); cmy : (" - 1 + sizeof "); cfy : (" - 1 +
-                                          sizeof ")" - 1 + 20 * kCoefficientWidth +
-                                          (5 + 3 + 5 + 3) + kLineEnd.size();
+constexpr std::size_t kElementLineFrame =
+    sizeof "( t0 : " - 1 + kT0Width + sizeof " ; cmx : (" - 1 + sizeof "); cfx : (" - 1 +
+    sizeof "); cmy : (" - 1 + sizeof "); cfy : (" - 1 + sizeof ")" - 1 + 20 * kCoefficientWidth +
+    (5 + 3 + 5 + 3) + kLineEnd.size();
 
 std::string Real(double value) { return FormatReal(value, kPoint); }
 
@@ -83,8 +82,7 @@ void AppendIxsatPreamble(std::string& out, PrecisionModel model) {
   AppendLine(out, "          ixa : integer; // debut dans elem.");
   AppendLine(out, "end;");
   AppendLine(out, "const");
-  AppendLine(out, "ixelem : array[1..4,1.." + FormatInteger(YearCount(model)) +
-                      "] of Tsatix = (");
+  AppendLine(out, "ixelem : array[1..4,1.." + FormatInteger(YearCount(model)) + "] of Tsatix = (");
 }
 
 void AppendElsatPreamble(std::string& out, PrecisionModel model) {
@@ -120,8 +118,7 @@ std::string_view ElementTerminator(bool file_at_end, int planet_number,
   return file_at_end && year == kLastYear && planet_number == kLastPlanet ? "));" : "),";
 }
 
-void AppendIndexLine(std::string& out, const IndexRecord& record,
-                     std::string_view terminator) {
+void AppendIndexLine(std::string& out, const IndexRecord& record, std::string_view terminator) {
   const CoefficientHeader& header = record.header;
   out += "(idn : (";
   AppendList<std::int32_t>(out, header.idn, FormatInteger);
@@ -141,17 +138,14 @@ void AppendIndexLine(std::string& out, const IndexRecord& record,
   AppendLine(out, terminator);
 }
 
-void AppendElementLine(std::string& out, const ElementRecord& record,
-                       std::string_view terminator) {
+void AppendElementLine(std::string& out, const ElementRecord& record, std::string_view terminator) {
   const ElementLine line(record, terminator);
   const std::size_t start = out.size();
   out.resize(start + line.Size());
   line.Fill(std::span<char>(out).subspan(start));
 }
 
-std::size_t ElementLine::Size() const noexcept {
-  return kElementLineFrame + terminator_.size();
-}
+std::size_t ElementLine::Size() const noexcept { return kElementLineFrame + terminator_.size(); }
 
 void ElementLine::Fill(std::span<char> room) const {
   assert(room.size() == Size());

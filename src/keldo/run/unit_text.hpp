@@ -42,13 +42,10 @@ void AppendFileCommentLine(std::string& out, std::string_view file_name);
 // the last planet, the array).
 std::string_view IndexTerminator(int planet_number, std::int32_t year) noexcept;
 // "));" only for the very last record of the run, else "),".
-std::string_view ElementTerminator(bool file_at_end, int planet_number,
-                                   std::int32_t year) noexcept;
+std::string_view ElementTerminator(bool file_at_end, int planet_number, std::int32_t year) noexcept;
 
-void AppendIndexLine(std::string& out, const IndexRecord& record,
-                     std::string_view terminator);
-void AppendElementLine(std::string& out, const ElementRecord& record,
-                       std::string_view terminator);
+void AppendIndexLine(std::string& out, const IndexRecord& record, std::string_view terminator);
+void AppendElementLine(std::string& out, const ElementRecord& record, std::string_view terminator);
 
 // The element line as a filler for OutputFile::WriteFilled, written in
 // place into the unit's buffer: the same bytes as AppendElementLine.

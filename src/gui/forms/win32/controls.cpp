@@ -22,8 +22,7 @@ bool IsForwarded(UINT message) {
   return message == WM_COMMAND || message == WM_CTLCOLORSTATIC || message == WM_CTLCOLORBTN;
 }
 
-LRESULT CALLBACK PanelProcedure(HWND window, UINT message, WPARAM wparam,
-                                LPARAM lparam) noexcept {
+LRESULT CALLBACK PanelProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
   if (IsForwarded(message)) return ForwardToForm(window, message, wparam, lparam);
   if (message == WM_SETFONT) {
     ::SetPropW(window, L"keldo.font", reinterpret_cast<HANDLE>(wparam));
@@ -69,8 +68,8 @@ void TLabel::SetCaption(std::string_view eight_bit_text) {
   const std::wstring text = WideDisplayText(eight_bit_text);
   const int shown_length = ::GetWindowTextLengthW(Handle());
   std::wstring shown(static_cast<std::size_t>(shown_length) + 1, L'\0');
-  shown.resize(static_cast<std::size_t>(
-      ::GetWindowTextW(Handle(), shown.data(), shown_length + 1)));
+  shown.resize(
+      static_cast<std::size_t>(::GetWindowTextW(Handle(), shown.data(), shown_length + 1)));
   if (shown == text) return;
   ::SetWindowTextW(Handle(), text.c_str());
 }
@@ -124,10 +123,10 @@ HWND CreateControlWindow(const ControlDesign& control, HWND parent, int id,
       break;
   }
   const std::wstring caption = Widen(control.caption);
-  HWND window = ::CreateWindowExW(
-      extended_style, window_class, caption.c_str(), style, control.left, control.top,
-      control.width, control.height, parent,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
+  HWND window = ::CreateWindowExW(extended_style, window_class, caption.c_str(), style,
+                                  control.left, control.top, control.width, control.height, parent,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                  ::GetModuleHandleW(nullptr), nullptr);
   if (window == nullptr) return nullptr;
   if (control.kind == ControlKind::GroupBox || control.kind == ControlKind::RadioGroup) {
     ::SetWindowSubclass(window, FrameSubclass, 1, 0);

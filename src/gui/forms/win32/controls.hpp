@@ -76,8 +76,7 @@ class TPanel : public TControl {
 
 class TGroupBox : public TControl {
  public:
-  TGroupBox(HWND handle, std::string_view name)
-      : TControl(handle, name, ControlKind::GroupBox) {}
+  TGroupBox(HWND handle, std::string_view name) : TControl(handle, name, ControlKind::GroupBox) {}
 };
 
 class TRadioGroup : public TControl {

@@ -121,8 +121,8 @@ void TForm::CreateFromDesign(const FormDesign& design,
   const std::wstring caption = Widen(design.caption);
   HWND owner = Application != nullptr ? Application->Handle() : nullptr;
   ::CreateWindowExW(0, class_name.c_str(), caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                    design.left, design.top, design.width, design.height, owner, nullptr,
-                    instance, this);
+                    design.left, design.top, design.width, design.height, owner, nullptr, instance,
+                    this);
   if (handle_ == nullptr) {
     throw std::runtime_error("cannot create the window " + std::string(design.name));
   }
@@ -250,9 +250,8 @@ void TForm::UpdateScrollBars() {
       const LONG most = std::max(LONG{0}, extent[bar] - size[bar]);
       if (*position[bar] > most) {
         const int delta = static_cast<int>(*position[bar] - most);
-        ::ScrollWindowEx(handle_, bar == SB_HORZ ? delta : 0, bar == SB_VERT ? delta : 0,
-                         nullptr, nullptr, nullptr, nullptr,
-                         SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+        ::ScrollWindowEx(handle_, bar == SB_HORZ ? delta : 0, bar == SB_VERT ? delta : 0, nullptr,
+                         nullptr, nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
         *position[bar] = most;
       }
       SCROLLINFO info{};
@@ -276,15 +275,30 @@ void TForm::Scroll(int bar, WPARAM wparam) {
   const int page = static_cast<int>(info.nPage);
   int position = info.nPos;
   switch (LOWORD(wparam)) {
-    case SB_LINEUP: position -= kScrollLine; break;
-    case SB_LINEDOWN: position += kScrollLine; break;
-    case SB_PAGEUP: position -= page; break;
-    case SB_PAGEDOWN: position += page; break;
+    case SB_LINEUP:
+      position -= kScrollLine;
+      break;
+    case SB_LINEDOWN:
+      position += kScrollLine;
+      break;
+    case SB_PAGEUP:
+      position -= page;
+      break;
+    case SB_PAGEDOWN:
+      position += page;
+      break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: position = info.nTrackPos; break;
-    case SB_TOP: position = 0; break;
-    case SB_BOTTOM: position = most; break;
-    default: return;
+    case SB_THUMBPOSITION:
+      position = info.nTrackPos;
+      break;
+    case SB_TOP:
+      position = 0;
+      break;
+    case SB_BOTTOM:
+      position = most;
+      break;
+    default:
+      return;
   }
   position = std::clamp(position, 0, most);
   const int delta = info.nPos - position;

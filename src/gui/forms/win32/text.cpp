@@ -21,8 +21,8 @@ bool DecodeUtf8(std::string_view text, std::wstring& wide) {
                                            Length(text.size()), nullptr, 0);
   if (length <= 0) return false;
   wide.resize(static_cast<std::size_t>(length));
-  return ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
-                               Length(text.size()), wide.data(), length) == length;
+  return ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), Length(text.size()),
+                               wide.data(), length) == length;
 }
 
 }  // namespace
@@ -41,20 +41,19 @@ std::wstring Widen(std::string_view utf8) { return WideDisplayText(utf8); }
 
 std::string Narrow(std::wstring_view wide) {
   if (wide.empty()) return {};
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), Length(wide.size()),
-                                           nullptr, 0, nullptr, nullptr);
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), Length(wide.size()), nullptr, 0,
+                                           nullptr, nullptr);
   if (length <= 0) return {};
   std::string text(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), Length(wide.size()), text.data(), length,
-                        nullptr, nullptr);
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), Length(wide.size()), text.data(), length, nullptr,
+                        nullptr);
   return text;
 }
 
 std::wstring ApplicationTitle(std::wstring_view executable_path) {
   const std::size_t separator = executable_path.find_last_of(L"\\/");
-  std::wstring name(separator == std::wstring_view::npos
-                        ? executable_path
-                        : executable_path.substr(separator + 1));
+  std::wstring name(separator == std::wstring_view::npos ? executable_path
+                                                         : executable_path.substr(separator + 1));
   const std::size_t period = name.find(L'.');
   if (period != std::wstring::npos) name.resize(period);
   if (name.size() > 1) {

@@ -1,3 +1,3 @@
 // The file layer on the toolkit.
-#include <QFile>
 #include <unistd.h>
+#include <QFile>

@@ -1,5 +1,5 @@
 // The run on the system's own calls.
-#include <vector>
 #include <emmintrin.h>
 #include <unistd.h>
+#include <vector>
 #include "keldo/io/file_system.hpp"
