@@ -12,7 +12,7 @@ packages=(
   # find, click and close windows with these.
   xdotool wmctrl x11-utils
   fp-compiler
-  clang libclang-rt-14-dev clang-tidy
+  clang libclang-rt-14-dev clang-tidy clang-format
   valgrind strace util-linux
   dpkg-dev file
   lintian appstream desktop-file-utils gzip

@@ -20,6 +20,8 @@
 #   s390x         cross-built for big-endian IBM Z Linux, tests under qemu-s390x
 #   fuzz          each libFuzzer target for a bounded time
 #   tidy          clang-tidy over the core
+#   format        every C++ source laid out as .clang-format says
+#                 (scripts/format.sh --check)
 #
 #   scripts/test.sh               every stage, in this order
 #   scripts/test.sh STAGE...      only these, in the order given
@@ -30,7 +32,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_stages=(ci sanitize ld64 multi package reproducible arm64 windows s390x fuzz tidy)
+all_stages=(ci sanitize ld64 multi package reproducible arm64 windows s390x fuzz tidy format)
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${all_stages[@]}"
   exit 0
@@ -102,6 +104,7 @@ run_stage() {
              scripts/check-windows-package.sh build/windows ;;
     fuzz) banner "bounded fuzzing"; scripts/fuzz.sh "${KELDO_FUZZ_SECONDS:-20}" ;;
     tidy) banner "clang-tidy"; scripts/tidy.sh ;;
+    format) banner "source layout"; scripts/format.sh --check ;;
   esac
 }
 
