@@ -30,6 +30,7 @@
 #include "support/earlier_units.hpp"
 #include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_names.hpp"
 
 namespace keldo {
 namespace {
@@ -346,13 +347,8 @@ TEST_P(HostileEnvironment, EndsRightWithEverythingInPlace) {
   row.check(scene);
 }
 
-template <typename Row>
-std::string RowName(const ::testing::TestParamInfo<Row>& row) {
-  return row.param.name;
-}
-
 INSTANTIATE_TEST_SUITE_P(Rows, HostileEnvironment, ::testing::ValuesIn(Cases()),
-                         RowName<HostileCase>);
+                         testing::RowName<HostileCase>);
 
 // ---------------------------------------------------------------------------
 // A run killed (SIGKILL, as by power loss) at a step of the replacement
@@ -414,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(
         KillCase{"BeforeIxsatIsPlaced", "inject=renameat:signal=SIGKILL:when=3", Units::Earlier},
         KillCase{"BetweenTheTwoUnits", "inject=renameat:signal=SIGKILL:when=4", Units::New},
         KillCase{"BeforeTheBackupIsRemoved", "inject=unlinkat:signal=SIGKILL:when=1", Units::New}),
-    RowName<KillCase>);
+    testing::RowName<KillCase>);
 
 // ---------------------------------------------------------------------------
 // Two runs in one directory: a conversion started while another run holds
@@ -485,7 +481,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--verify", "--high", "--quiet"},
                     "inject=openat:delay_enter=3000000:when=60",
                     1}),
-    RowName<OverlapCase>);
+    testing::RowName<OverlapCase>);
 
 // ---------------------------------------------------------------------------
 // A unit that is a symbolic link stays one; the file it names is replaced.

@@ -36,6 +36,7 @@
 #include "support/earlier_units.hpp"
 #include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_names.hpp"
 
 namespace keldo {
 namespace {
@@ -345,13 +346,8 @@ TEST_P(ReplacementThreat, EndsRightWithEverythingInPlace) {
   row.check(scene);
 }
 
-template <typename Row>
-std::string RowName(const ::testing::TestParamInfo<Row>& row) {
-  return row.param.name;
-}
-
 INSTANTIATE_TEST_SUITE_P(Rows, ReplacementThreat, ::testing::ValuesIn(Cases()),
-                         RowName<ThreatCase>);
+                         testing::RowName<ThreatCase>);
 
 // ---------------------------------------------------------------------------
 // Row 2: names another user (root here) plants beside nobody's units in a
@@ -448,7 +444,7 @@ TEST_P(PlantedName, IsLeftAloneAndNeverBecomesAUnit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, PlantedName, ::testing::ValuesIn(PlantedCases()),
-                         RowName<PlantedCase>);
+                         testing::RowName<PlantedCase>);
 
 // ---------------------------------------------------------------------------
 // Row 5: a lock that anyone who may read the directory can hold. The run
@@ -519,7 +515,7 @@ INSTANTIATE_TEST_SUITE_P(
         LockCase{"VerifyNoWait",
                  {"--verify", "--wait", "0"},
                  "tavrune-convert: Another conversion (process {PID}) holds the lock.\n"}),
-    RowName<LockCase>);
+    testing::RowName<LockCase>);
 
 // ---------------------------------------------------------------------------
 // Row 6: two runs whose units link into each other's directory take the

@@ -4,7 +4,10 @@
 // change from build to build and defeat `ctest -R NAME`.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <ostream>
+#include <string>
 
 #include "keldo/run/precision_model.hpp"
 
@@ -13,5 +16,16 @@ namespace keldo {
 inline void PrintTo(PrecisionModel model, std::ostream* out) {
   *out << (model == PrecisionModel::High ? "High" : "Low");
 }
+
+namespace testing {
+
+// Names each case of a table by its `name` field, for the last argument of
+// INSTANTIATE_TEST_SUITE_P.
+template <typename Row>
+std::string RowName(const ::testing::TestParamInfo<Row>& row) {
+  return row.param.name;
+}
+
+}  // namespace testing
 
 }  // namespace keldo
