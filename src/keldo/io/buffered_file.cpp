@@ -60,9 +60,18 @@ bool BufferedInputFile::Refill() {
   return got > 0;
 }
 
+namespace {
+constexpr std::align_val_t kPageAlignment{4096};
+}  // namespace
+
+void WriteBuffer::PageAlignedDelete::operator()(char* block) const noexcept {
+  ::operator delete[](block, kPageAlignment);
+}
+
 WriteBuffer::WriteBuffer(WriteAll write_all)
     : write_all_(std::move(write_all)),
-      block_(std::make_unique_for_overwrite<char[]>(kOutputBufferBytes + kOverflowBytes)) {}
+      block_(static_cast<char*>(
+          ::operator new[](kOutputBufferBytes + kOverflowBytes, kPageAlignment))) {}
 
 void WriteBuffer::Write(std::string_view bytes) {
   while (!bytes.empty()) {

@@ -81,8 +81,12 @@ class WriteBuffer {
   // Hands over the full block; bytes filled past it move to its front.
   void HandOverBlock();
 
+  struct PageAlignedDelete {
+    void operator()(char* block) const noexcept;
+  };
+
   WriteAll write_all_;
-  std::unique_ptr<char[]> block_;
+  std::unique_ptr<char[], PageAlignedDelete> block_;
   std::size_t filled_ = 0;
 };
 
