@@ -85,13 +85,20 @@ void CheckQuickVerdicts(const std::string& record) {
   }
   {
     keldo::ElementFieldCheck t0_check(keldo::ExponentLetters::kE);
+    keldo::ElementFieldCheck in_record_check(keldo::ExponentLetters::kE);
     std::array<char, keldo::kT0Width> field{};
     record.copy(field.data(), field.size(), kT0Offset);
     for (std::size_t pass = 0; pass < 2; ++pass) {
       std::size_t letter = 0;
+      std::size_t in_record_letter = 0;
       const bool sure = t0_check.SurelyPasses(field, 308, letter);
+      // Loaded with the bytes after it, as the reader checks it.
+      const bool in_record = in_record_check.SurelyPassesWithin<keldo::kT0Width>(
+          record.data() + kT0Offset, 308, in_record_letter);
       keldo::fuzz::Check(sure == keldo::SurelyPasses(t0, 308),
                          "the vector check of t0 answers as the stateless one", t0);
+      keldo::fuzz::Check(in_record == sure && in_record_letter == letter,
+                         "the check of t0 in its record answers as on t0 alone", t0);
       if (sure) {
         const std::string outcome =
             keldo::fuzz::Outcome([&] { keldo::fuzz::ModelCheck(t0, false); });

@@ -73,6 +73,30 @@ TEST(ElementFieldTables, EachLaneAcceptsExactlyTheBytesOfItsClasses) {
   }
 }
 
+// The fast lanes of a run take the same bytes less "+" before the number
+// (where a space and a sign may stand), as one range and one more byte.
+TEST(ElementFieldTables, EachFastLaneAcceptsItsClassesBytesLessAPlusBeforeTheNumber) {
+  using namespace real_syntax_detail;
+  const std::uint8_t sets[] = {kDigitClass, kSpaceClass,  kSignClass,
+                               kMarkClass,  kLetterClass, kSpaceClass | kSignClass};
+  for (const bool d_is_letter : {false, true}) {
+    const auto& lanes = d_is_letter ? element_field_detail::kFastLaneBytesEOrD
+                                    : element_field_detail::kFastLaneBytesE;
+    for (const std::uint8_t set : sets) {
+      SCOPED_TRACE(std::to_string(set) + (d_is_letter ? " with D" : ""));
+      const element_field_detail::LaneBytes& lane = lanes[set];
+      ASSERT_TRUE(lane.usable);
+      EXPECT_EQ(lane.two, lane.low);
+      const bool before_number = set == (kSpaceClass | kSignClass);
+      for (unsigned b = 0; b < 256; ++b) {
+        const bool accepted = (b >= lane.low && b <= lane.high) || b == lane.one;
+        const bool of_set = (GrammarClass(static_cast<unsigned char>(b), d_is_letter) & set) != 0;
+        EXPECT_EQ(accepted, of_set && !(before_number && b == '+')) << b;
+      }
+    }
+  }
+}
+
 // The full check of a coefficient field: its first "D" made "E", then
 // ParseReal and the rounding to single.
 bool FullCheckPasses(std::string text) {
@@ -169,6 +193,44 @@ TEST(ElementFieldCheck, VectorScalarAndFullChecksAgreeAtTheEdges) {
   }
   EXPECT_GT(sure, 200);  // the sweep reaches both answers
   EXPECT_LT(sure, static_cast<int>(fields.size()) - 200);
+}
+
+// A t0 field inside a record, loaded with the bytes that follow it: the
+// same answers as on the field alone, whatever follows.
+TEST(ElementFieldCheck, AFieldInsideARecordIsJudgedOnItsOwnBytes) {
+  constexpr std::size_t kT0 = 9;
+  const auto pad = [](std::string text) {
+    text.resize(kT0, ' ');
+    return text;
+  };
+  std::vector<std::string> fields = {"12449718.", "2449718.5", "   1.E+05", "1.0E+308 ",
+                                     "1.0E+309 ", "-1.0e-99 ", "12.3 4567", "         "};
+  for (const std::string& edge : EdgeFields()) fields.push_back(pad(edge.substr(0, kT0)));
+  const char followers[] = {'0', ' ', '+', '-', '.', 'E', 'D', '\0', 'x', '\xFF'};
+  for (const std::string& text : fields) {
+    for (const char follower : followers) {
+      SCOPED_TRACE("'" + text + "' then '" + std::string(1, follower) + "'");
+      std::array<char, kT0> alone{};
+      text.copy(alone.data(), kT0);
+      std::string record = text + std::string(16, follower);
+      ElementFieldCheck field_check(ExponentLetters::kE);
+      ElementFieldCheck record_check(ExponentLetters::kE);
+      ElementFieldCheck scalar_check(ExponentLetters::kE);
+      // Twice: first by the scan, then by the form it left.
+      for (int pass = 0; pass < 2; ++pass) {
+        std::size_t field_letter = 0;
+        std::size_t record_letter = 0;
+        std::size_t scalar_letter = 0;
+        const bool sure = field_check.SurelyPasses(alone, 308, field_letter);
+        EXPECT_EQ(record_check.SurelyPassesWithin<kT0>(record.data(), 308, record_letter), sure);
+        const bool scalar = scalar_check.SurelyPassesWithinUsing<ScalarBytes, kT0>(
+            record.data(), 308, scalar_letter);
+        EXPECT_EQ(scalar, sure);
+        EXPECT_EQ(record_letter, field_letter);
+        EXPECT_EQ(scalar_letter, field_letter);
+      }
+    }
+  }
 }
 
 // A record's fields as one run: every edge field in turn among nineteen

@@ -183,8 +183,10 @@ const ElementRecord& ReadElementRecord(CoefficientFile& file, ElementCheck check
     ElementRecord& element = file.ReadElementTexts();
     group_name = "t0";
     std::size_t t0_letter = 0;
-    if (check == ElementCheck::kFull ||
-        !file.t0_check_.SurelyPasses(element.t0, kDoublePowerBound, t0_letter)) {
+    // The coefficient fields follow t0, so its vector is read in place.
+    static_assert(sizeof(ElementRecord) - offsetof(ElementRecord, t0) >= 16);
+    if (check == ElementCheck::kFull || !file.t0_check_.SurelyPassesWithin<kT0Width>(
+                                            element.t0.data(), kDoublePowerBound, t0_letter)) {
       CheckField(
           problems,
           [&] {

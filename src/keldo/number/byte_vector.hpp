@@ -36,10 +36,11 @@ class ScalarBytes {
   }
   // The same, from 16-byte aligned bytes.
   static ScalarBytes LoadAligned(const void* bytes) noexcept { return Load(bytes); }
+  void Store(void* bytes) const noexcept { std::memcpy(bytes, lanes_.data(), kLanes); }
   static ScalarBytes Equal(const ScalarBytes& a, const ScalarBytes& b) noexcept {
     return Map(a, b, [](std::uint8_t x, std::uint8_t y) { return Lane(x == y); });
   }
-  // 0xFF where low <= the byte <= high, as unsigned bytes.
+  // 0xFF where low <= the byte <= high, as unsigned bytes; low <= high.
   static ScalarBytes InRange(const ScalarBytes& a, const ScalarBytes& low,
                              const ScalarBytes& high) noexcept {
     ScalarBytes v;
@@ -58,11 +59,31 @@ class ScalarBytes {
   static ScalarBytes AtMost(const ScalarBytes& a, const ScalarBytes& high) noexcept {
     return Map(a, high, [](std::uint8_t x, std::uint8_t y) { return Lane(x <= y); });
   }
+  // The lanes' sum, modulo 256.
+  static ScalarBytes Add(const ScalarBytes& a, const ScalarBytes& b) noexcept {
+    return Map(a, b, [](std::uint8_t x, std::uint8_t y) { return std::uint8_t(x + y); });
+  }
+  // 0xFF where a > b, both read as signed bytes.
+  static ScalarBytes GreaterSigned(const ScalarBytes& a, const ScalarBytes& b) noexcept {
+    return Map(a, b, [](std::uint8_t x, std::uint8_t y) {
+      return Lane(static_cast<std::int8_t>(x) > static_cast<std::int8_t>(y));
+    });
+  }
+  // ~a & b.
+  static ScalarBytes AndNot(const ScalarBytes& a, const ScalarBytes& b) noexcept {
+    return Map(a, b, [](std::uint8_t x, std::uint8_t y) { return std::uint8_t(~x & y); });
+  }
   // Every lane 0xFF.
   static bool AllSet(const ScalarBytes& a) noexcept {
     std::uint8_t all = 0xFF;
     for (const std::uint8_t x : a.lanes_) all &= x;
     return all == 0xFF;
+  }
+  // Every lane 0x00.
+  static bool AllClear(const ScalarBytes& a) noexcept {
+    std::uint8_t any = 0;
+    for (const std::uint8_t x : a.lanes_) any |= x;
+    return any == 0;
   }
 
  private:
@@ -88,6 +109,7 @@ class SseBytes {
   static SseBytes LoadAligned(const void* bytes) noexcept {
     return SseBytes(_mm_load_si128(static_cast<const __m128i*>(bytes)));
   }
+  void Store(void* bytes) const noexcept { _mm_storeu_si128(static_cast<__m128i*>(bytes), v_); }
   static SseBytes Equal(SseBytes a, SseBytes b) noexcept {
     return SseBytes(_mm_cmpeq_epi8(a.v_, b.v_));
   }
@@ -102,7 +124,18 @@ class SseBytes {
   static SseBytes AtMost(SseBytes a, SseBytes high) noexcept {
     return SseBytes(_mm_cmpeq_epi8(_mm_min_epu8(a.v_, high.v_), a.v_));
   }
+  static SseBytes Add(SseBytes a, SseBytes b) noexcept {
+    return SseBytes(_mm_add_epi8(a.v_, b.v_));
+  }
+  static SseBytes GreaterSigned(SseBytes a, SseBytes b) noexcept {
+    return SseBytes(_mm_cmpgt_epi8(a.v_, b.v_));
+  }
+  static SseBytes AndNot(SseBytes a, SseBytes b) noexcept {
+    return SseBytes(_mm_andnot_si128(a.v_, b.v_));
+  }
   static bool AllSet(SseBytes a) noexcept { return _mm_movemask_epi8(a.v_) == 0xFFFF; }
+  // The lanes compared are 0x00 or 0xFF, so their top bits tell.
+  static bool AllClear(SseBytes a) noexcept { return _mm_movemask_epi8(a.v_) == 0; }
 
  private:
   explicit SseBytes(__m128i v) noexcept : v_(v) {}
@@ -116,6 +149,7 @@ class NeonBytes {
     return NeonBytes(vld1q_u8(static_cast<const std::uint8_t*>(bytes)));
   }
   static NeonBytes LoadAligned(const void* bytes) noexcept { return Load(bytes); }
+  void Store(void* bytes) const noexcept { vst1q_u8(static_cast<std::uint8_t*>(bytes), v_); }
   static NeonBytes Equal(NeonBytes a, NeonBytes b) noexcept {
     return NeonBytes(vceqq_u8(a.v_, b.v_));
   }
@@ -129,7 +163,17 @@ class NeonBytes {
   static NeonBytes AtMost(NeonBytes a, NeonBytes high) noexcept {
     return NeonBytes(vcleq_u8(a.v_, high.v_));
   }
+  static NeonBytes Add(NeonBytes a, NeonBytes b) noexcept {
+    return NeonBytes(vaddq_u8(a.v_, b.v_));
+  }
+  static NeonBytes GreaterSigned(NeonBytes a, NeonBytes b) noexcept {
+    return NeonBytes(vcgtq_s8(vreinterpretq_s8_u8(a.v_), vreinterpretq_s8_u8(b.v_)));
+  }
+  static NeonBytes AndNot(NeonBytes a, NeonBytes b) noexcept {
+    return NeonBytes(vbicq_u8(b.v_, a.v_));
+  }
   static bool AllSet(NeonBytes a) noexcept { return vminvq_u8(a.v_) == 0xFF; }
+  static bool AllClear(NeonBytes a) noexcept { return vmaxvq_u8(a.v_) == 0; }
 
  private:
   explicit NeonBytes(uint8x16_t v) noexcept : v_(v) {}

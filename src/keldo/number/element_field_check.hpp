@@ -47,6 +47,16 @@ class ElementFieldCheck {
   bool SurelyPassesUsing(const std::array<char, N>& field, int max_power,
                          std::size_t& letter) noexcept;
 
+  // The same for the N bytes at `field`, where at least sixteen bytes from
+  // `field` on may be read (a field inside a record): a field shorter than
+  // sixteen bytes is then loaded as one vector straight from there, not
+  // copied into a padded one first, whose load would wait for the copy's
+  // stores. The bytes past the field are read, never judged.
+  template <std::size_t N>
+  bool SurelyPassesWithin(const char* field, int max_power, std::size_t& letter) noexcept;
+  template <typename Bytes, std::size_t N>
+  bool SurelyPassesWithinUsing(const char* field, int max_power, std::size_t& letter) noexcept;
+
   // The check of Count fields of N bytes back to back at `fields`
   // (16 <= N <= 32, Count * N <= 352), as SurelyPasses of each in turn:
   // bit j of the result is set when field j surely passes, and then its
@@ -61,7 +71,7 @@ class ElementFieldCheck {
  private:
   static constexpr std::size_t kLanes = 16;
   static constexpr std::size_t kMaxTail = 16;
-  static constexpr std::size_t kMaxRunVectors = 22;
+  static constexpr std::size_t kMaxRunBytes = 352;
   static constexpr int kUnused = std::numeric_limits<int>::min();
 
   // The bytes a lane accepts: one range and two more bytes (each in the
@@ -100,16 +110,30 @@ class ElementFieldCheck {
     std::size_t letter = static_cast<std::size_t>(-1);
   };
 
-  // A form repeated over a run of fields: the lanes of each sixteen bytes
-  // of the run, the last sixteen overlapping the ones before.
+  // A form repeated over a run of fields, lane by lane: the bytes each
+  // byte of the run accepts, by its offset in the run, so that the lanes
+  // of the sixteen bytes from offset k on are [k, k + 16) of each array
+  // (k = 16v, and the last sixteen bytes, overlapping the ones before).
   struct RunForm {
-    std::array<Lanes, kMaxRunVectors> lanes{};
-    // The same lanes with each exponent's first digit held to at most the
-    // form's first_digit_most: a run they accept is within the bound
-    // whatever its exponents' signs. `narrow` false where they could
-    // accept nothing that `lanes` does not decide better.
-    std::array<Lanes, kMaxRunVectors> narrowed{};
-    bool narrow = false;
+    // The fast lanes, where each byte is compared with one range and one
+    // more byte: a byte lies outside the range where, plus `bias`, it is
+    // above `limit` as a signed byte. They are the narrowed lanes (each
+    // exponent's first digit held to at most the form's
+    // first_digit_most) where those decide the bound, and take neither
+    // "+" before the number, where numbers are written with a space or a
+    // minus: what they accept is a subset of what the full lanes do.
+    alignas(16) std::array<std::uint8_t, kMaxRunBytes> bias{};
+    alignas(16) std::array<std::uint8_t, kMaxRunBytes> limit{};
+    alignas(16) std::array<std::uint8_t, kMaxRunBytes> one{};
+    // The full lanes: every byte the form takes, as one range and two
+    // more bytes (Lanes).
+    alignas(16) std::array<std::uint8_t, kMaxRunBytes> low{};
+    alignas(16) std::array<std::uint8_t, kMaxRunBytes> high{};
+    alignas(16) std::array<std::uint8_t, kMaxRunBytes> full_one{};
+    alignas(16) std::array<std::uint8_t, kMaxRunBytes> two{};
+    // Whether a run the fast lanes accept is within the bound whatever its
+    // exponents; else each field's key decides.
+    bool fast_decides = false;
     std::size_t width = 0;  // 0: none
     std::size_t count = 0;
     std::size_t form = 0;  // its form in forms_
@@ -120,11 +144,18 @@ class ElementFieldCheck {
   bool SetLane(Lanes& lanes, std::size_t lane, std::uint8_t classes) const noexcept;
   template <typename Bytes>
   static Bytes Accepted(const Lanes& lanes, const Bytes& text) noexcept;
+  // Whether the run of `size` bytes at `fields` is accepted by the fast
+  // (FastRunAccepts) or the full lanes of run_.
+  template <typename Bytes, std::size_t size>
+  bool FastRunAccepts(const char* fields) const noexcept;
+  template <typename Bytes, std::size_t size>
+  bool FullRunAccepts(const char* fields) const noexcept;
 
-  template <typename Bytes, std::size_t N>
+  // kWhole: sixteen bytes from `field` on may be read.
+  template <typename Bytes, std::size_t N, bool kWhole>
   static bool Matches(const Form& form, const char* field, const std::uint8_t* classes) noexcept;
   static bool ExponentFits(const Form& form, const char* field) noexcept;
-  template <typename Bytes, std::size_t N>
+  template <typename Bytes, std::size_t N, bool kWhole = false>
   bool SurelyPassesAt(const char* bytes, int max_power, std::size_t& letter,
                       std::size_t& form_index) noexcept;
   template <std::size_t N>

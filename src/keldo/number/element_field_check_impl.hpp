@@ -11,6 +11,11 @@
 // ClassCode over all 256 byte values; a set of classes that does not fit
 // that shape is never kept. Bytes from 16 on are compared by their class,
 // from kClassTable, made the same way.
+//
+// A run of fields is compared first on its fast lanes (RunForm), one range
+// and one more byte a lane, from kFastLaneBytes: the same sets less "+"
+// where a sign may stand before the number. A run they reject goes to the
+// full lanes, so the answers are the same.
 #pragma once
 
 #include <algorithm>
@@ -20,6 +25,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "keldo/number/byte_vector.hpp"
 #include "keldo/number/element_field_check.hpp"
@@ -60,9 +67,12 @@ struct LaneBytes {
   bool usable = false;
 };
 
-constexpr LaneBytes BytesOf(const std::array<std::uint8_t, 256>& table,
-                            std::uint8_t classes) noexcept {
-  const auto in = [&](std::size_t b) { return b < 256 && (table[b] & classes) != 0; };
+// `except`: a byte value left out (256: none).
+constexpr LaneBytes BytesOf(const std::array<std::uint8_t, 256>& table, std::uint8_t classes,
+                            std::size_t except = 256, std::size_t most_more = 2) noexcept {
+  const auto in = [&](std::size_t b) {
+    return b < 256 && b != except && (table[b] & classes) != 0;
+  };
   // The longest run of consecutive byte values is the range.
   std::size_t best = 256;
   std::size_t best_length = 0;
@@ -88,7 +98,7 @@ constexpr LaneBytes BytesOf(const std::array<std::uint8_t, 256>& table,
     if (more == 1) lane.two = static_cast<std::uint8_t>(b);
     ++more;
   }
-  lane.usable = more <= 2;
+  lane.usable = more <= most_more;
   return lane;
 }
 
@@ -107,6 +117,28 @@ inline constexpr std::array<LaneBytes, 32> kLaneBytesEOrD = MakeLaneBytes(kClass
 
 constexpr const std::array<LaneBytes, 32>& LaneBytesFor(ExponentLetters letters) noexcept {
   return letters == ExponentLetters::kE ? kLaneBytesE : kLaneBytesEOrD;
+}
+
+// The fast lanes' bytes of every set of classes: one range and one more
+// byte (`two` is `low`), without "+" where a space may stand too, the
+// place before the number.
+constexpr std::array<LaneBytes, 32> MakeFastLaneBytes(
+    const std::array<std::uint8_t, 256>& table) noexcept {
+  using real_syntax_detail::kSignClass;
+  using real_syntax_detail::kSpaceClass;
+  std::array<LaneBytes, 32> all{};
+  for (std::size_t classes = 0; classes < 32; ++classes) {
+    const bool before_number = (classes & kSpaceClass) != 0 && (classes & kSignClass) != 0;
+    all[classes] = BytesOf(table, static_cast<std::uint8_t>(classes), before_number ? '+' : 256, 1);
+  }
+  return all;
+}
+
+inline constexpr std::array<LaneBytes, 32> kFastLaneBytesE = MakeFastLaneBytes(kClassTableE);
+inline constexpr std::array<LaneBytes, 32> kFastLaneBytesEOrD = MakeFastLaneBytes(kClassTableEOrD);
+
+constexpr const std::array<LaneBytes, 32>& FastLaneBytesFor(ExponentLetters letters) noexcept {
+  return letters == ExponentLetters::kE ? kFastLaneBytesE : kFastLaneBytesEOrD;
 }
 
 // Each byte value as it leaves an exponent letter's place: "D" made
@@ -143,11 +175,73 @@ KELDO_SCAN_INLINE Bytes ElementFieldCheck::Accepted(const Lanes& lanes,
                              Bytes::Equal(text, Bytes::LoadAligned(lanes.two.data()))));
 }
 
-template <typename Bytes, std::size_t N>
+namespace element_field_detail {
+
+// Loads sixteen lane bytes from offset `at` of a run's lane array: aligned
+// at a multiple of sixteen, as every offset but the last one's.
+template <typename Bytes, std::size_t at>
+KELDO_SCAN_INLINE Bytes LoadLanes(const std::uint8_t* lanes) noexcept {
+  if constexpr (at % 16 == 0) {
+    return Bytes::LoadAligned(lanes + at);
+  } else {
+    return Bytes::Load(lanes + at);
+  }
+}
+
+// Calls visit(std::integral_constant<std::size_t, k>) for the offset k of
+// each sixteen bytes of a run of `size` bytes after the first: 16, 32, ...,
+// and size - 16 where size is no multiple of sixteen. Written out whole,
+// so that every lane array is an operand at a fixed offset.
+template <std::size_t size, typename Visit, std::size_t... v>
+KELDO_SCAN_INLINE void ForEachVectorAfterFirst(Visit visit, std::index_sequence<v...>) noexcept {
+  (visit(std::integral_constant<std::size_t, (v + 1) * 16>{}), ...);
+  if constexpr (size % 16 != 0) visit(std::integral_constant<std::size_t, size - 16>{});
+}
+
+}  // namespace element_field_detail
+
+template <typename Bytes, std::size_t size>
+KELDO_SCAN_INLINE bool ElementFieldCheck::FastRunAccepts(const char* fields) const noexcept {
+  using element_field_detail::LoadLanes;
+  const auto outside_at = [&](auto at) {
+    const Bytes text = Bytes::Load(fields + at);
+    // Outside the range, and not the one more byte.
+    return Bytes::AndNot(
+        Bytes::Equal(text, LoadLanes<Bytes, at>(run_.one.data())),
+        Bytes::GreaterSigned(Bytes::Add(text, LoadLanes<Bytes, at>(run_.bias.data())),
+                             LoadLanes<Bytes, at>(run_.limit.data())));
+  };
+  Bytes outside = outside_at(std::integral_constant<std::size_t, 0>{});
+  element_field_detail::ForEachVectorAfterFirst<size>(
+      [&](auto at) { outside = Bytes::Or(outside, outside_at(at)); },
+      std::make_index_sequence<size / 16 - 1>{});
+  return Bytes::AllClear(outside);
+}
+
+template <typename Bytes, std::size_t size>
+KELDO_SCAN_INLINE bool ElementFieldCheck::FullRunAccepts(const char* fields) const noexcept {
+  using element_field_detail::LoadLanes;
+  const auto accepted_at = [&](auto at) {
+    const Bytes text = Bytes::Load(fields + at);
+    return Bytes::Or(Bytes::InRange(text, LoadLanes<Bytes, at>(run_.low.data()),
+                                    LoadLanes<Bytes, at>(run_.high.data())),
+                     Bytes::Or(Bytes::Equal(text, LoadLanes<Bytes, at>(run_.full_one.data())),
+                               Bytes::Equal(text, LoadLanes<Bytes, at>(run_.two.data()))));
+  };
+  Bytes accepted = accepted_at(std::integral_constant<std::size_t, 0>{});
+  element_field_detail::ForEachVectorAfterFirst<size>(
+      [&](auto at) { accepted = Bytes::And(accepted, accepted_at(at)); },
+      std::make_index_sequence<size / 16 - 1>{});
+  return Bytes::AllSet(accepted);
+}
+
+template <typename Bytes, std::size_t N, bool kWhole>
 KELDO_SCAN_INLINE bool ElementFieldCheck::Matches(const Form& form, const char* field,
                                                   const std::uint8_t* classes) noexcept {
   const Bytes v = [&] {
-    if constexpr (N >= kLanes) {
+    // Lanes past a shorter field accept any byte (Form), so what follows
+    // it may be loaded with it.
+    if constexpr (N >= kLanes || kWhole) {
       return Bytes::Load(field);
     } else {
       std::array<char, kLanes> padded{};
@@ -242,35 +336,44 @@ inline void ElementFieldCheck::MakeRunForm(std::size_t form_index, std::size_t w
   const Form& form = forms_[form_index];
   const std::size_t size = width * count;
   run_.width = 0;
-  if (size < kLanes || size > kLanes * kMaxRunVectors) return;
-  const std::size_t vectors = (size + kLanes - 1) / kLanes;
+  if (size < kLanes || size > kMaxRunBytes) return;
+  // The narrowed first digit decides the bound, unless the key never fails
+  // (0xFF) or the first digit cannot decide alone (0).
   const bool narrowing = form.first_digit_most != 0xFF && form.first_digit_most != 0;
-  for (std::size_t v = 0; v < vectors; ++v) {
-    const std::size_t start = std::min(v * kLanes, size - kLanes);
-    // The lanes' offsets in their fields, from start % width on.
-    std::size_t at = start % width;
-    for (std::size_t lane = 0; lane < kLanes; ++lane, at = at + 1 == width ? 0 : at + 1) {
-      if (!SetLane(run_.lanes[v], lane, form.accepted[at])) return;
+  for (std::size_t at = 0; at < width; ++at) {
+    const element_field_detail::LaneBytes& full =
+        element_field_detail::LaneBytesFor(letters_)[form.accepted[at]];
+    element_field_detail::LaneBytes fast =
+        element_field_detail::FastLaneBytesFor(letters_)[form.accepted[at]];
+    if (!full.usable || !fast.usable) return;
+    if (narrowing && at == form.first_digit_at) {
+      // A digit lane: its range is "0" to "9", the only bytes it takes.
+      fast.high = form.first_digit_most;
+      fast.one = '0';
     }
-    run_.narrowed[v] = run_.lanes[v];
-    if (!narrowing) continue;
-    at = start % width;
-    for (std::size_t lane = 0; lane < kLanes; ++lane, at = at + 1 == width ? 0 : at + 1) {
-      if (at == form.first_digit_at) {
-        // A digit lane: its range is "0" to "9", the only bytes it takes.
-        run_.narrowed[v].high[lane] = form.first_digit_most;
-        run_.narrowed[v].one[lane] = '0';
-        run_.narrowed[v].two[lane] = '0';
-      }
+    run_.low[at] = full.low;
+    run_.high[at] = full.high;
+    run_.full_one[at] = full.one;
+    run_.two[at] = full.two;
+    // low - 0x80 + bias is -128 as a signed byte, high + bias the limit.
+    run_.bias[at] = static_cast<std::uint8_t>(0x80 - fast.low);
+    run_.limit[at] = static_cast<std::uint8_t>(0x80 + (fast.high - fast.low));
+    run_.one[at] = fast.one;
+  }
+  // One field's lanes, repeated over the run.
+  for (std::array<std::uint8_t, kMaxRunBytes>* lanes :
+       {&run_.bias, &run_.limit, &run_.one, &run_.low, &run_.high, &run_.full_one, &run_.two}) {
+    for (std::size_t filled = width; filled < size; filled *= 2) {
+      std::memcpy(lanes->data() + filled, lanes->data(), std::min(filled, size - filled));
     }
   }
-  run_.narrow = form.first_digit_most != 0;
+  run_.fast_decides = form.first_digit_most != 0;
   run_.form = form_index;
   run_.count = count;
   run_.width = width;
 }
 
-template <typename Bytes, std::size_t N>
+template <typename Bytes, std::size_t N, bool kWhole>
 KELDO_SCAN_INLINE bool ElementFieldCheck::SurelyPassesAt(const char* bytes, int max_power,
                                                          std::size_t& letter,
                                                          std::size_t& form_index) noexcept {
@@ -278,7 +381,7 @@ KELDO_SCAN_INLINE bool ElementFieldCheck::SurelyPassesAt(const char* bytes, int 
   bool matched = false;
   for (std::size_t k = 0; k < forms_.size(); ++k) {
     const Form& form = forms_[k];
-    if (form.max_power != max_power || !Matches<Bytes, N>(form, bytes, classes_)) continue;
+    if (form.max_power != max_power || !Matches<Bytes, N, kWhole>(form, bytes, classes_)) continue;
     if (ExponentFits(form, bytes)) {
       letter = form.letter;
       form_index = k;
@@ -307,40 +410,36 @@ KELDO_SCAN_INLINE bool ElementFieldCheck::SurelyPassesUsing(const std::array<cha
   return SurelyPassesAt<Bytes, N>(field.data(), max_power, letter, form);
 }
 
+template <typename Bytes, std::size_t N>
+KELDO_SCAN_INLINE bool ElementFieldCheck::SurelyPassesWithinUsing(const char* field, int max_power,
+                                                                  std::size_t& letter) noexcept {
+  std::size_t form = 0;
+  return SurelyPassesAt<Bytes, N, true>(field, max_power, letter, form);
+}
+
 template <typename Bytes, std::size_t N, std::size_t Count>
 KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::SurelyPassingRunUsing(char* fields,
                                                                          int max_power) noexcept {
   static_assert(N >= kLanes && N <= kLanes + kMaxTail);
-  static_assert(Count >= 1 && Count <= 32 && N * Count <= kLanes * kMaxRunVectors);
+  static_assert(Count >= 1 && Count <= 32 && N * Count <= kMaxRunBytes);
   constexpr std::size_t count = Count;
   constexpr std::uint32_t all = count == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << count) - 1;
   constexpr std::size_t size = N * count;
   const auto make_e = [](char& c) { c = c == 'D' ? 'E' : c; };
 
   if (run_.width == N && run_.count == count && forms_[run_.form].max_power == max_power) {
-    // Sixteen bytes at a time, the last sixteen overlapping the ones before.
-    constexpr std::size_t whole = size / kLanes;
-    constexpr std::size_t vectors = whole + (size % kLanes != 0 ? 1 : 0);
-    constexpr std::size_t last = size - kLanes;
-    const auto accepted = [&](const std::array<Lanes, kMaxRunVectors>& lanes) {
-      Bytes ok = Accepted(lanes[0], Bytes::Load(fields));
-      // Seven vectors a step: a third of the loop steps of a record.
-      // Unrolled wholly, the lane sets no longer fit the registers.
-#pragma GCC unroll 7
-      for (std::size_t v = 1; v < whole; ++v) {
-        ok = Bytes::And(ok, Accepted(lanes[v], Bytes::Load(fields + v * kLanes)));
-      }
-      if (vectors != whole) ok = Bytes::And(ok, Accepted(lanes[whole], Bytes::Load(fields + last)));
-      return Bytes::AllSet(ok);
-    };
     const Form& form = forms_[run_.form];
-    // Exponents whose first digits are small enough all fit; else each
-    // field's key decides.
-    bool fit = run_.narrow && accepted(run_.narrowed);
-    if (!fit && accepted(run_.lanes)) {
-      fit = true;
+    const auto exponents_fit = [&] {
+      bool fit = true;
 #pragma GCC unroll 32
       for (std::size_t j = 0; j < count; ++j) fit &= ExponentFits(form, fields + j * N);
+      return fit;
+    };
+    bool fit = false;
+    if (FastRunAccepts<Bytes, size>(fields)) {
+      fit = run_.fast_decides || exponents_fit();
+    } else if (FullRunAccepts<Bytes, size>(fields)) {
+      fit = exponents_fit();
     }
     if (fit) {
       if (form.letter != std::string_view::npos) {
@@ -379,6 +478,12 @@ KELDO_SCAN_INLINE bool ElementFieldCheck::SurelyPasses(const std::array<char, N>
                                                        int max_power,
                                                        std::size_t& letter) noexcept {
   return SurelyPassesUsing<byte_vector::NativeBytes, N>(field, max_power, letter);
+}
+
+template <std::size_t N>
+KELDO_SCAN_INLINE bool ElementFieldCheck::SurelyPassesWithin(const char* field, int max_power,
+                                                             std::size_t& letter) noexcept {
+  return SurelyPassesWithinUsing<byte_vector::NativeBytes, N>(field, max_power, letter);
 }
 
 template <std::size_t N, std::size_t Count>
