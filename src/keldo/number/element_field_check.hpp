@@ -122,15 +122,16 @@ class ElementFieldCheck {
     // first_digit_most) where those decide the bound, and take neither
     // "+" before the number, where numbers are written with a space or a
     // minus: what they accept is a subset of what the full lanes do.
-    alignas(16) std::array<std::uint8_t, kMaxRunBytes> bias{};
-    alignas(16) std::array<std::uint8_t, kMaxRunBytes> limit{};
-    alignas(16) std::array<std::uint8_t, kMaxRunBytes> one{};
+    alignas(16) std::array<std::uint8_t, kMaxRunBytes> bias;
+    alignas(16) std::array<std::uint8_t, kMaxRunBytes> limit;
+    alignas(16) std::array<std::uint8_t, kMaxRunBytes> one;
     // The full lanes: every byte the form takes, as one range and two
-    // more bytes (Lanes).
-    alignas(16) std::array<std::uint8_t, kMaxRunBytes> low{};
-    alignas(16) std::array<std::uint8_t, kMaxRunBytes> high{};
-    alignas(16) std::array<std::uint8_t, kMaxRunBytes> full_one{};
-    alignas(16) std::array<std::uint8_t, kMaxRunBytes> two{};
+    // more bytes (Lanes). No array is read before MakeRunForm writes it,
+    // so none is cleared at the start of each file.
+    alignas(16) std::array<std::uint8_t, kMaxRunBytes> low;
+    alignas(16) std::array<std::uint8_t, kMaxRunBytes> high;
+    alignas(16) std::array<std::uint8_t, kMaxRunBytes> full_one;
+    alignas(16) std::array<std::uint8_t, kMaxRunBytes> two;
     // Whether a run the fast lanes accept is within the bound whatever its
     // exponents; else each field's key decides.
     bool fast_decides = false;

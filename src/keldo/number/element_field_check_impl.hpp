@@ -175,63 +175,46 @@ KELDO_SCAN_INLINE Bytes ElementFieldCheck::Accepted(const Lanes& lanes,
                              Bytes::Equal(text, Bytes::LoadAligned(lanes.two.data()))));
 }
 
-namespace element_field_detail {
-
-// Loads sixteen lane bytes from offset `at` of a run's lane array: aligned
-// at a multiple of sixteen, as every offset but the last one's.
-template <typename Bytes, std::size_t at>
-KELDO_SCAN_INLINE Bytes LoadLanes(const std::uint8_t* lanes) noexcept {
-  if constexpr (at % 16 == 0) {
-    return Bytes::LoadAligned(lanes + at);
-  } else {
-    return Bytes::Load(lanes + at);
-  }
-}
-
-// Calls visit(std::integral_constant<std::size_t, k>) for the offset k of
-// each sixteen bytes of a run of `size` bytes after the first: 16, 32, ...,
-// and size - 16 where size is no multiple of sixteen. Written out whole,
-// so that every lane array is an operand at a fixed offset.
-template <std::size_t size, typename Visit, std::size_t... v>
-KELDO_SCAN_INLINE void ForEachVectorAfterFirst(Visit visit, std::index_sequence<v...>) noexcept {
-  (visit(std::integral_constant<std::size_t, (v + 1) * 16>{}), ...);
-  if constexpr (size % 16 != 0) visit(std::integral_constant<std::size_t, size - 16>{});
-}
-
-}  // namespace element_field_detail
-
+// The run's vectors are compared in a loop of seven a step: written out
+// whole, the compiler computes every vector's verdict before it combines
+// them, and keeps them on the stack.
 template <typename Bytes, std::size_t size>
 KELDO_SCAN_INLINE bool ElementFieldCheck::FastRunAccepts(const char* fields) const noexcept {
-  using element_field_detail::LoadLanes;
-  const auto outside_at = [&](auto at) {
+  const auto outside_at = [&](std::size_t at, auto load_lanes) {
     const Bytes text = Bytes::Load(fields + at);
     // Outside the range, and not the one more byte.
-    return Bytes::AndNot(
-        Bytes::Equal(text, LoadLanes<Bytes, at>(run_.one.data())),
-        Bytes::GreaterSigned(Bytes::Add(text, LoadLanes<Bytes, at>(run_.bias.data())),
-                             LoadLanes<Bytes, at>(run_.limit.data())));
+    return Bytes::AndNot(Bytes::Equal(text, load_lanes(run_.one.data() + at)),
+                         Bytes::GreaterSigned(Bytes::Add(text, load_lanes(run_.bias.data() + at)),
+                                              load_lanes(run_.limit.data() + at)));
   };
-  Bytes outside = outside_at(std::integral_constant<std::size_t, 0>{});
-  element_field_detail::ForEachVectorAfterFirst<size>(
-      [&](auto at) { outside = Bytes::Or(outside, outside_at(at)); },
-      std::make_index_sequence<size / 16 - 1>{});
+  const auto aligned = [](const std::uint8_t* lanes) { return Bytes::LoadAligned(lanes); };
+  Bytes outside = outside_at(0, aligned);
+#pragma GCC unroll 7
+  for (std::size_t at = kLanes; at + kLanes <= size; at += kLanes) {
+    outside = Bytes::Or(outside, outside_at(at, aligned));
+  }
+  if constexpr (size % kLanes != 0) {
+    outside = Bytes::Or(outside, outside_at(size - kLanes, [](const std::uint8_t* lanes) {
+                          return Bytes::Load(lanes);
+                        }));
+  }
   return Bytes::AllClear(outside);
 }
 
 template <typename Bytes, std::size_t size>
 KELDO_SCAN_INLINE bool ElementFieldCheck::FullRunAccepts(const char* fields) const noexcept {
-  using element_field_detail::LoadLanes;
-  const auto accepted_at = [&](auto at) {
+  const auto accepted_at = [&](std::size_t at) {
     const Bytes text = Bytes::Load(fields + at);
-    return Bytes::Or(Bytes::InRange(text, LoadLanes<Bytes, at>(run_.low.data()),
-                                    LoadLanes<Bytes, at>(run_.high.data())),
-                     Bytes::Or(Bytes::Equal(text, LoadLanes<Bytes, at>(run_.full_one.data())),
-                               Bytes::Equal(text, LoadLanes<Bytes, at>(run_.two.data()))));
+    return Bytes::Or(
+        Bytes::InRange(text, Bytes::Load(run_.low.data() + at), Bytes::Load(run_.high.data() + at)),
+        Bytes::Or(Bytes::Equal(text, Bytes::Load(run_.full_one.data() + at)),
+                  Bytes::Equal(text, Bytes::Load(run_.two.data() + at))));
   };
-  Bytes accepted = accepted_at(std::integral_constant<std::size_t, 0>{});
-  element_field_detail::ForEachVectorAfterFirst<size>(
-      [&](auto at) { accepted = Bytes::And(accepted, accepted_at(at)); },
-      std::make_index_sequence<size / 16 - 1>{});
+  Bytes accepted = accepted_at(0);
+  for (std::size_t at = kLanes; at + kLanes <= size; at += kLanes) {
+    accepted = Bytes::And(accepted, accepted_at(at));
+  }
+  if constexpr (size % kLanes != 0) accepted = Bytes::And(accepted, accepted_at(size - kLanes));
   return Bytes::AllSet(accepted);
 }
 
@@ -336,10 +319,14 @@ inline void ElementFieldCheck::MakeRunForm(std::size_t form_index, std::size_t w
   const Form& form = forms_[form_index];
   const std::size_t size = width * count;
   run_.width = 0;
-  if (size < kLanes || size > kMaxRunBytes) return;
+  if (width < kLanes || width > kLanes + kMaxTail || size > kMaxRunBytes) return;
   // The narrowed first digit decides the bound, unless the key never fails
   // (0xFF) or the first digit cannot decide alone (0).
   const bool narrowing = form.first_digit_most != 0xFF && form.first_digit_most != 0;
+  // One field's lanes, each array's twice over (for the copies below).
+  constexpr std::size_t kPattern = 2 * (kLanes + kMaxTail);
+  std::array<std::array<std::uint8_t, kPattern>, 7> pattern;
+  enum { kBias, kLimit, kOne, kLow, kHigh, kFullOne, kTwo };
   for (std::size_t at = 0; at < width; ++at) {
     const element_field_detail::LaneBytes& full =
         element_field_detail::LaneBytesFor(letters_)[form.accepted[at]];
@@ -351,22 +338,34 @@ inline void ElementFieldCheck::MakeRunForm(std::size_t form_index, std::size_t w
       fast.high = form.first_digit_most;
       fast.one = '0';
     }
-    run_.low[at] = full.low;
-    run_.high[at] = full.high;
-    run_.full_one[at] = full.one;
-    run_.two[at] = full.two;
     // low - 0x80 + bias is -128 as a signed byte, high + bias the limit.
-    run_.bias[at] = static_cast<std::uint8_t>(0x80 - fast.low);
-    run_.limit[at] = static_cast<std::uint8_t>(0x80 + (fast.high - fast.low));
-    run_.one[at] = fast.one;
-  }
-  // One field's lanes, repeated over the run.
-  for (std::array<std::uint8_t, kMaxRunBytes>* lanes :
-       {&run_.bias, &run_.limit, &run_.one, &run_.low, &run_.high, &run_.full_one, &run_.two}) {
-    for (std::size_t filled = width; filled < size; filled *= 2) {
-      std::memcpy(lanes->data() + filled, lanes->data(), std::min(filled, size - filled));
+    const std::uint8_t lanes[] = {static_cast<std::uint8_t>(0x80 - fast.low),
+                                  static_cast<std::uint8_t>(0x80 + (fast.high - fast.low)),
+                                  fast.one,
+                                  full.low,
+                                  full.high,
+                                  full.one,
+                                  full.two};
+    for (std::size_t k = 0; k < pattern.size(); ++k) {
+      pattern[k][at] = lanes[k];
+      pattern[k][at + width] = lanes[k];
     }
   }
+  // Repeated over the run sixteen bytes at a time: the sixteen from byte k
+  // of the run start at byte k % width of a field (width >= 16).
+  std::array<std::uint8_t, kMaxRunBytes>* const arrays[] = {
+      &run_.bias, &run_.limit, &run_.one, &run_.low, &run_.high, &run_.full_one, &run_.two};
+  const auto copy_at = [&](std::size_t k, std::size_t from) {
+    for (std::size_t a = 0; a < pattern.size(); ++a) {
+      std::memcpy(arrays[a]->data() + k, pattern[a].data() + from, kLanes);
+    }
+  };
+  for (std::size_t k = 0, from = 0; k + kLanes <= size; k += kLanes) {
+    copy_at(k, from);
+    from += kLanes;
+    if (from >= width) from -= width;
+  }
+  copy_at(size - kLanes, (size - kLanes) % width);
   run_.fast_decides = form.first_digit_most != 0;
   run_.form = form_index;
   run_.count = count;
