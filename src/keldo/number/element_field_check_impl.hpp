@@ -141,17 +141,17 @@ constexpr const std::array<LaneBytes, 32>& FastLaneBytesFor(ExponentLetters lett
   return letters == ExponentLetters::kE ? kFastLaneBytesE : kFastLaneBytesEOrD;
 }
 
-// Each byte value as it leaves an exponent letter's place: "D" made
-// "E", every other byte itself.
-constexpr std::array<char, 256> MakeDMadeE() noexcept {
-  std::array<char, 256> table{};
+// An exponent letter ("D", "E" or "e") with its lowest bit set is itself
+// with "D" made "E": one OR instead of a compare or a table, for a byte
+// the lanes have vouched is a letter.
+constexpr bool SettingBitZeroMakesDE(const std::array<std::uint8_t, 256>& table) noexcept {
   for (std::size_t b = 0; b < 256; ++b) {
-    table[b] = b == 'D' ? 'E' : static_cast<char>(static_cast<unsigned char>(b));
+    if ((table[b] & real_syntax_detail::kLetterClass) == 0) continue;
+    if ((b | 1) != (b == 'D' ? std::size_t{'E'} : b)) return false;
   }
-  return table;
+  return true;
 }
-
-inline constexpr std::array<char, 256> kDMadeE = MakeDMadeE();
+static_assert(SettingBitZeroMakesDE(kClassTableE) && SettingBitZeroMakesDE(kClassTableEOrD));
 
 }  // namespace element_field_detail
 
@@ -442,13 +442,10 @@ KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::SurelyPassingRunUsing(char* f
     }
     if (fit) {
       if (form.letter != std::string_view::npos) {
-        // "D" made "E"; the other letters stay.
+        // "D" made "E"; the other letters stay (SettingBitZeroMakesDE).
         char* const letters = fields + form.letter;
 #pragma GCC unroll 32
-        for (std::size_t j = 0; j < count; ++j) {
-          letters[j * N] =
-              element_field_detail::kDMadeE[static_cast<unsigned char>(letters[j * N])];
-        }
+        for (std::size_t j = 0; j < count; ++j) letters[j * N] |= 1;
       }
       return all;
     }
