@@ -287,8 +287,8 @@ TEST_F(RunFailureTest, NoInjectedFaultLeavesAFileOpenOrAUnitHalfReplaced) {
   for (FileOperation operation :
        {FileOperation::Resolve, FileOperation::Lock, FileOperation::List, FileOperation::Check,
         FileOperation::Create, FileOperation::Open, FileOperation::Read, FileOperation::Size,
-        FileOperation::Position, FileOperation::Write, FileOperation::Close, FileOperation::Backup,
-        FileOperation::Rename, FileOperation::Remove, FileOperation::Sync}) {
+        FileOperation::Write, FileOperation::Close, FileOperation::Backup, FileOperation::Rename,
+        FileOperation::Remove, FileOperation::Sync}) {
     numbers.emplace_back(CallNumber(operation, ""), operation);
   }
   for (const int occurrence : {2, 3, 4}) {

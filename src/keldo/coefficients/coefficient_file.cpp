@@ -69,15 +69,17 @@ void CoefficientFile::FailChanged() const { throw Exception(path_ + ": " + kFile
 void CoefficientFile::ReadRecord() {
   const std::size_t got =
       input_->Read(std::span<char>(reinterpret_cast<char*>(&record_), RecordSize));
+  position_ += got;
   if (got != RecordSize) {
     // Short of a record the size said was there: the file was cut short.
-    if (input_->Position() - got + RecordSize <= known_size_) FailChanged();
+    if (position_ - got + RecordSize <= known_size_) FailChanged();
     throw EInOutError(io_error::kReadBeyondEnd);
   }
 }
 
 ElementRecord& CoefficientFile::ReadElementTexts() {
   if (char* const bytes = input_->ReadInPlace(RecordSize)) {
+    position_ += RecordSize;
     return *reinterpret_cast<ElementRecord*>(bytes + offsetof(RecordArea, element));
   }
   ReadRecord();
@@ -225,17 +227,12 @@ const ElementRecord& ReadElementRecord(CoefficientFile& file, ElementCheck check
   });
 }
 
-bool CoefficientFileAtEnd(CoefficientFile& file) {
-  return AtLocation(file.Path(), [&] {
-    // One size query per record would be one system call per record, the
-    // largest single cost of a run; the answer can only turn true once the
-    // position reaches the size last seen, so only then is it asked again.
-    const std::uint64_t position = file.input_->Position();
-    if (position < file.known_size_) return false;
-    file.known_size_ = file.input_->Size();
+bool CoefficientFile::AtEndAsked() {
+  return AtLocation(path_, [&] {
+    known_size_ = input_->Size();
     // Shorter than what was read: records already handed on are gone.
-    if (file.known_size_ < position) file.FailChanged();
-    return position >= file.known_size_;
+    if (known_size_ < position_) FailChanged();
+    return position_ >= known_size_;
   });
 }
 

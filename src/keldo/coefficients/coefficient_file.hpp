@@ -74,6 +74,10 @@ class CoefficientFile {
   friend bool CoefficientFileAtEnd(CoefficientFile&);
   friend void CloseCoefficientFile(CoefficientFile&);
 
+  // CoefficientFileAtEnd once the position has reached the size last
+  // seen: asks the size again.
+  bool AtEndAsked();
+
   // Reads the next whole record into record_.
   void ReadRecord();
   // Reads the next whole record, in place where the input has it
@@ -86,6 +90,9 @@ class CoefficientFile {
   std::string path_;
   RecordArea record_{};
   int element_records_read_ = 0;
+  // The bytes read so far: the input's position, kept here so that the
+  // end test after each record needs no call into the input.
+  std::uint64_t position_ = 0;
   // The size the system gave at the last query; see CoefficientFileAtEnd.
   std::uint64_t known_size_;
   // The vector checks of the element fields and of t0, with the forms
@@ -129,7 +136,12 @@ const ElementRecord& ReadElementRecord(CoefficientFile& file,
 // process: the records handed on may be gone from it. That fails with an
 // Exception "<path>: the file changed while it was read" (the earlier
 // units stay, as after any failure).
-bool CoefficientFileAtEnd(CoefficientFile& file);
+inline bool CoefficientFileAtEnd(CoefficientFile& file) {
+  // One size query per record would be one system call per record, the
+  // largest single cost of a run; the answer can only turn true once the
+  // position reaches the size last seen, so only then is it asked again.
+  return file.position_ >= file.known_size_ && file.AtEndAsked();
+}
 
 // Releases the file. Destroying an open CoefficientFile releases it too.
 void CloseCoefficientFile(CoefficientFile& file);
