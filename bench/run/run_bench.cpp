@@ -77,6 +77,26 @@ void operator delete(void* pointer) noexcept {
   std::free(block);
 }
 void operator delete(void* pointer, std::size_t) noexcept { operator delete(pointer); }
+// The aligned forms (the page-aligned output buffers): the size sits one
+// alignment in front of the block.
+void* operator new(std::size_t bytes, std::align_val_t alignment) {
+  const auto align = static_cast<std::size_t>(alignment);
+  const std::size_t total = (bytes + 2 * align - 1) / align * align;
+  char* base = static_cast<char*>(std::aligned_alloc(align, total));
+  if (base == nullptr) throw std::bad_alloc();
+  *reinterpret_cast<std::size_t*>(base) = bytes;
+  CountAllocation(bytes);
+  return base + align;
+}
+void operator delete(void* pointer, std::align_val_t alignment) noexcept {
+  if (pointer == nullptr) return;
+  char* base = static_cast<char*>(pointer) - static_cast<std::size_t>(alignment);
+  g_heap_bytes.fetch_sub(*reinterpret_cast<std::size_t*>(base));
+  std::free(base);
+}
+void operator delete(void* pointer, std::size_t, std::align_val_t alignment) noexcept {
+  operator delete(pointer, alignment);
+}
 
 namespace {
 

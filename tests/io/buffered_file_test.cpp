@@ -18,6 +18,9 @@ namespace keldo {
 namespace {
 
 constexpr std::size_t kBlock = kFileBlockBytes;
+// What the write buffer holds before a transfer: whole blocks.
+constexpr std::size_t kCapacity = WriteBuffer::kCapacity;
+static_assert(kCapacity % kBlock == 0);
 
 // One call of the buffer: a write of `size` bytes, put in place by a
 // filler when `filled` is set.
@@ -72,21 +75,21 @@ struct BlockCase {
   std::vector<Call> calls;
 };
 
-// Every transfer but the last is one whole block, whatever the sizes of
+// Every transfer but the last is whole blocks, whatever the sizes of
 // the writes, and the bytes arrive once each, in order.
 TEST(WriteBuffer, HandsTheFileWholeBlocksOnly) {
   const std::vector<BlockCase> cases = {
-      {"lines that do not divide the block", std::vector<Call>(400, {417, false})},
-      {"filled lines that do not divide the block", std::vector<Call>(400, {417, true})},
+      {"lines that do not divide the block", std::vector<Call>(1600, {417, false})},
+      {"filled lines that do not divide the block", std::vector<Call>(1600, {417, true})},
       {"filled and written lines mixed",
-       {{417, true}, {23, false}, {kBlock - 440, true}, {417, true}, {9, false}, {417, true}}},
+       {{417, true}, {23, false}, {kCapacity - 440, true}, {417, true}, {9, false}, {417, true}}},
       {"a filled line that ends the block exactly",
-       {{kBlock - 100, false}, {100, true}, {5, true}}},
+       {{kCapacity - 100, false}, {100, true}, {5, true}}},
       {"a filled line longer than the room past the block",
-       {{kBlock - 10, false}, {5000, true}, {3, false}}},
-      {"a write of several blocks after a partial one", {{100, false}, {3 * kBlock + 5, false}}},
-      {"a write of whole blocks from an empty buffer", {{2 * kBlock, false}, {1, false}}},
-      {"a filled write larger than the block", {{2 * kBlock + 1, true}}},
+       {{kCapacity - 10, false}, {5000, true}, {3, false}}},
+      {"a write of several blocks after a partial one", {{100, false}, {3 * kCapacity + 5, false}}},
+      {"a write of whole blocks from an empty buffer", {{2 * kCapacity, false}, {1, false}}},
+      {"a filled write larger than the block", {{2 * kCapacity + 1, true}}},
       {"nothing", {}},
   };
   for (const BlockCase& c : cases) {
@@ -118,8 +121,8 @@ TEST(WriteBuffer, DropsAFailedBlockAndKeepsWhatFollowsIt) {
     }
     transfers.emplace_back(bytes);
   });
-  buffer.Write(std::string(kBlock - 1, 'a'));
-  // Ends 9 bytes past the block, in the room beyond it.
+  buffer.Write(std::string(kCapacity - 1, 'a'));
+  // Ends 9 bytes past the buffer, in the room beyond it.
   EXPECT_THROW(buffer.WriteFilled(10, SequenceFiller(0)), std::runtime_error);
   buffer.Write("z");
   buffer.Flush();

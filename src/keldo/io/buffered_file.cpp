@@ -9,7 +9,7 @@ namespace keldo {
 namespace {
 
 constexpr std::size_t kInputBufferBytes = kFileBlockBytes;
-constexpr std::size_t kOutputBufferBytes = kFileBlockBytes;
+constexpr std::size_t kOutputBufferBytes = WriteBuffer::kCapacity;
 // Room past the output block, so that a filled write which does not fit in
 // what is left of the block is still put in place in one piece (an element
 // line is some 420 bytes); only a longer one goes through a scratch string.

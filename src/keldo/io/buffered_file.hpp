@@ -6,15 +6,20 @@
 //   record makes one system call per block, not per record. Position() is
 //   the caller's: the bytes handed out so far. ReadInPlace hands out bytes
 //   in the block itself; it never reads a block.
-// - WriteBuffer collects writes in a block of 64 KiB (kFileBlockBytes) and
-//   hands the file whole blocks only: every transfer but the one Flush()
-//   makes is a whole number of 64 KiB blocks (one, or several where a
-//   Write of that many arrives with the buffer empty) and starts at a
-//   multiple of 64 KiB. A transfer that ends inside a page makes the next
-//   one begin in that page again, which costs the kernel about a third
-//   more time for the same bytes, so a write that does not fit is split
-//   across blocks. Flush() empties the buffer even
-//   when the transfer fails, so that nothing is ever written twice.
+// - WriteBuffer collects writes in a buffer of four 64 KiB blocks
+//   (kCapacity; kFileBlockBytes) and hands the file whole blocks only:
+//   every transfer but the one Flush() makes is the full buffer, or
+//   several blocks where a Write of that many arrives with the buffer
+//   empty, and starts at a multiple of 64 KiB. A transfer that ends inside
+//   a page makes the next one begin in that page again, which costs the
+//   kernel about a third more time for the same bytes, so a write that
+//   does not fit is split across buffers. Four blocks a transfer, not one:
+//   a High run's elsat is some 9 MB, and a call per block cost about a
+//   tenth more CPU time for the whole run at 10 and 50 times its records.
+//   The buffer is page-aligned: the kernel copies from it into the page
+//   cache about a tenth faster than from a buffer that is not. Flush()
+//   empties the buffer even when the transfer fails, so that nothing is
+//   ever written twice.
 #pragma once
 
 #include <cstddef>
@@ -68,6 +73,9 @@ class WriteBuffer {
  public:
   // Writes all of its bytes at the file's end; throws EInOutError.
   using WriteAll = std::function<void(std::string_view)>;
+
+  // The bytes collected before a transfer.
+  static constexpr std::size_t kCapacity = 4 * kFileBlockBytes;
 
   explicit WriteBuffer(WriteAll write_all);
 
