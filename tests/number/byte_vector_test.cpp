@@ -14,7 +14,7 @@ std::uint8_t Flag(bool set) { return set ? 0xFF : 0x00; }
 
 // An operation of the lane set, by its name, on vectors loaded from `a`,
 // `b` and `c` (`b` aligned), stored back lane by lane.
-enum class Op { kEqual, kInRange, kOr, kAnd, kAtMost, kAdd, kGreaterSigned, kAndNot };
+enum class Op { kEqual, kInRange, kOr, kAnd, kAdd, kGreaterSigned, kAndNot };
 
 template <typename Bytes>
 Lanes Apply(Op op, const Lanes& a, const Lanes& b, const Lanes& c) {
@@ -31,8 +31,6 @@ Lanes Apply(Op op, const Lanes& a, const Lanes& b, const Lanes& c) {
         return Bytes::Or(x, y);
       case Op::kAnd:
         return Bytes::And(x, y);
-      case Op::kAtMost:
-        return Bytes::AtMost(x, y);
       case Op::kAdd:
         return Bytes::Add(x, y);
       case Op::kGreaterSigned:
@@ -65,8 +63,6 @@ TEST(ByteVector, EveryOperationAnswersAsDefinedOnTheTargetsAndTheScalarLanes) {
        [](std::uint8_t a, std::uint8_t b, std::uint8_t) { return std::uint8_t(a | b); }},
       {"And", Op::kAnd,
        [](std::uint8_t a, std::uint8_t b, std::uint8_t) { return std::uint8_t(a & b); }},
-      {"AtMost", Op::kAtMost,
-       [](std::uint8_t a, std::uint8_t b, std::uint8_t) { return Flag(a <= b); }},
       {"Add", Op::kAdd,
        [](std::uint8_t a, std::uint8_t b, std::uint8_t) { return std::uint8_t(a + b); }},
       {"GreaterSigned", Op::kGreaterSigned,

@@ -55,10 +55,6 @@ class ScalarBytes {
   static ScalarBytes And(const ScalarBytes& a, const ScalarBytes& b) noexcept {
     return Map(a, b, [](std::uint8_t x, std::uint8_t y) { return std::uint8_t(x & y); });
   }
-  // 0xFF where the byte is at most high, as unsigned bytes.
-  static ScalarBytes AtMost(const ScalarBytes& a, const ScalarBytes& high) noexcept {
-    return Map(a, high, [](std::uint8_t x, std::uint8_t y) { return Lane(x <= y); });
-  }
   // The lanes' sum, modulo 256.
   static ScalarBytes Add(const ScalarBytes& a, const ScalarBytes& b) noexcept {
     return Map(a, b, [](std::uint8_t x, std::uint8_t y) { return std::uint8_t(x + y); });
@@ -121,9 +117,6 @@ class SseBytes {
   static SseBytes And(SseBytes a, SseBytes b) noexcept {
     return SseBytes(_mm_and_si128(a.v_, b.v_));
   }
-  static SseBytes AtMost(SseBytes a, SseBytes high) noexcept {
-    return SseBytes(_mm_cmpeq_epi8(_mm_min_epu8(a.v_, high.v_), a.v_));
-  }
   static SseBytes Add(SseBytes a, SseBytes b) noexcept {
     return SseBytes(_mm_add_epi8(a.v_, b.v_));
   }
@@ -159,9 +152,6 @@ class NeonBytes {
   static NeonBytes Or(NeonBytes a, NeonBytes b) noexcept { return NeonBytes(vorrq_u8(a.v_, b.v_)); }
   static NeonBytes And(NeonBytes a, NeonBytes b) noexcept {
     return NeonBytes(vandq_u8(a.v_, b.v_));
-  }
-  static NeonBytes AtMost(NeonBytes a, NeonBytes high) noexcept {
-    return NeonBytes(vcleq_u8(a.v_, high.v_));
   }
   static NeonBytes Add(NeonBytes a, NeonBytes b) noexcept {
     return NeonBytes(vaddq_u8(a.v_, b.v_));

@@ -143,8 +143,10 @@ class ElementFieldCheck {
   // Whether the lane accepting `classes` can take them (SetLane), and
   // sets it.
   bool SetLane(Lanes& lanes, std::size_t lane, std::uint8_t classes) const noexcept;
+  // 0xFF where the byte of `text` is in [low, high], `one` or `two`.
   template <typename Bytes>
-  static Bytes Accepted(const Lanes& lanes, const Bytes& text) noexcept;
+  static Bytes Accepted(const Bytes& text, const Bytes& low, const Bytes& high, const Bytes& one,
+                        const Bytes& two) noexcept;
   // Whether the run of `size` bytes at `fields` is accepted by the fast
   // (FastRunAccepts) or the full lanes of run_.
   template <typename Bytes, std::size_t size>

@@ -167,12 +167,11 @@ inline bool ElementFieldCheck::SetLane(Lanes& lanes, std::size_t lane,
 }
 
 template <typename Bytes>
-KELDO_SCAN_INLINE Bytes ElementFieldCheck::Accepted(const Lanes& lanes,
-                                                    const Bytes& text) noexcept {
-  return Bytes::Or(Bytes::InRange(text, Bytes::LoadAligned(lanes.low.data()),
-                                  Bytes::LoadAligned(lanes.high.data())),
-                   Bytes::Or(Bytes::Equal(text, Bytes::LoadAligned(lanes.one.data())),
-                             Bytes::Equal(text, Bytes::LoadAligned(lanes.two.data()))));
+KELDO_SCAN_INLINE Bytes ElementFieldCheck::Accepted(const Bytes& text, const Bytes& low,
+                                                    const Bytes& high, const Bytes& one,
+                                                    const Bytes& two) noexcept {
+  return Bytes::Or(Bytes::InRange(text, low, high),
+                   Bytes::Or(Bytes::Equal(text, one), Bytes::Equal(text, two)));
 }
 
 // The run's vectors are compared in a loop of seven a step: written out
@@ -204,11 +203,9 @@ KELDO_SCAN_INLINE bool ElementFieldCheck::FastRunAccepts(const char* fields) con
 template <typename Bytes, std::size_t size>
 KELDO_SCAN_INLINE bool ElementFieldCheck::FullRunAccepts(const char* fields) const noexcept {
   const auto accepted_at = [&](std::size_t at) {
-    const Bytes text = Bytes::Load(fields + at);
-    return Bytes::Or(
-        Bytes::InRange(text, Bytes::Load(run_.low.data() + at), Bytes::Load(run_.high.data() + at)),
-        Bytes::Or(Bytes::Equal(text, Bytes::Load(run_.full_one.data() + at)),
-                  Bytes::Equal(text, Bytes::Load(run_.two.data() + at))));
+    return Accepted(Bytes::Load(fields + at), Bytes::Load(run_.low.data() + at),
+                    Bytes::Load(run_.high.data() + at), Bytes::Load(run_.full_one.data() + at),
+                    Bytes::Load(run_.two.data() + at));
   };
   Bytes accepted = accepted_at(0);
   for (std::size_t at = kLanes; at + kLanes <= size; at += kLanes) {
@@ -232,7 +229,12 @@ KELDO_SCAN_INLINE bool ElementFieldCheck::Matches(const Form& form, const char* 
       return Bytes::Load(padded.data());
     }
   }();
-  if (!Bytes::AllSet(Accepted(form.lanes, v))) return false;
+  const Lanes& lanes = form.lanes;
+  if (!Bytes::AllSet(
+          Accepted(v, Bytes::LoadAligned(lanes.low.data()), Bytes::LoadAligned(lanes.high.data()),
+                   Bytes::LoadAligned(lanes.one.data()), Bytes::LoadAligned(lanes.two.data())))) {
+    return false;
+  }
   for (std::size_t i = kLanes; i < N; ++i) {
     if ((classes[static_cast<unsigned char>(field[i])] & form.accepted[i]) == 0) return false;
   }
@@ -326,7 +328,6 @@ inline void ElementFieldCheck::MakeRunForm(std::size_t form_index, std::size_t w
   // One field's lanes, each array's twice over (for the copies below).
   constexpr std::size_t kPattern = 2 * (kLanes + kMaxTail);
   std::array<std::array<std::uint8_t, kPattern>, 7> pattern;
-  enum { kBias, kLimit, kOne, kLow, kHigh, kFullOne, kTwo };
   for (std::size_t at = 0; at < width; ++at) {
     const element_field_detail::LaneBytes& full =
         element_field_detail::LaneBytesFor(letters_)[form.accepted[at]];
