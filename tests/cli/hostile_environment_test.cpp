@@ -23,8 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "keldo/io/posix_file_system.hpp"
-#include "keldo/run/conversion_run.hpp"
 #include "support/coefficient_fixtures.hpp"
 #include "support/command_wraps.hpp"
 #include "support/earlier_units.hpp"
@@ -42,7 +40,6 @@ using testing::ProcessResult;
 using testing::ReadBytes;
 using testing::Shell;
 using testing::Strace;
-using testing::TempDir;
 using testing::Wrap;
 using testing::WriteBytes;
 
@@ -58,42 +55,18 @@ bool HaveProgram(const std::string& name) {
   return testing::RunProcess({"sh", "-c", "command -v " + name}).exit_code == 0;
 }
 
-// The units a clean run writes for the data set: converted once, in
-// process, in a directory of their own.
-struct ReferenceUnits {
-  std::string ixsat;
-  std::string elsat;
-};
-
-const ReferenceUnits& Reference() {
-  static const ReferenceUnits units = [] {
-    TempDir dir;
-    testing::WriteDataSet(dir.Path(), kModel, kRecordsPerFile);
-    PosixFileSystem files(dir.Path());
-    ConversionRun(kModel, {}, files);
-    return ReferenceUnits{ReadBytes(dir / "ixsat.pas"), ReadBytes(dir / "elsat.pas")};
-  }();
+// The units a clean run writes for the data set, converted once.
+const testing::UnitTexts& Reference() {
+  static const testing::UnitTexts units = testing::CleanRunUnits(kModel, kRecordsPerFile);
   return units;
 }
 
 // A directory with the data set and earlier units, readable by all.
-class Scene {
+class Scene : public testing::EarlierUnitsScene {
  public:
-  Scene() {
-    testing::WriteDataSet(dir_.Path(), kModel, kRecordsPerFile);
-    WriteBytes(dir_ / "ixsat.pas", kOldIxsat);
-    WriteBytes(dir_ / "elsat.pas", kOldElsat);
-    fs::permissions(dir_.Path(), fs::perms::owner_all | fs::perms::group_read |
-                                     fs::perms::group_exec | fs::perms::others_read |
-                                     fs::perms::others_exec);
-  }
-  const fs::path& Path() const { return dir_.Path(); }
-  fs::path operator/(const fs::path& relative) const { return dir_ / relative; }
+  Scene() : EarlierUnitsScene(kModel, kRecordsPerFile) {}
 
   void GiveToNobody() const { ASSERT_TRUE(testing::GiveToNobody(Path())); }
-
- private:
-  TempDir dir_;
 };
 
 enum class Units { Earlier, New };
@@ -316,7 +289,7 @@ TEST_P(HostileEnvironment, EndsRightWithEverythingInPlace) {
   const bool arranges_owners =
       row.ordinary_user || std::string(row.name).find("Another") != std::string::npos;
   if (arranges_owners && !IsRoot()) GTEST_SKIP() << "files of another owner need root to make";
-  const ReferenceUnits& reference = Reference();
+  const testing::UnitTexts& reference = Reference();
   Scene scene;
   row.arrange(scene);
   const bool ixsat_is_link = fs::is_symlink(scene / "ixsat.pas");
@@ -370,7 +343,7 @@ class KilledRun : public ::testing::TestWithParam<KillCase> {};
 TEST_P(KilledRun, IsCompletedOrUndoneByTheNextRun) {
   if (!HaveProgram("strace")) GTEST_SKIP() << "strace is not installed";
   const KillCase& row = GetParam();
-  const ReferenceUnits& reference = Reference();
+  const testing::UnitTexts& reference = Reference();
   Scene scene;
   const std::set<std::string> before = Listing(scene.Path());
   const std::vector<std::string> convert = {KELDO_CONVERT_BINARY, "--high", "--quiet", "-C",
@@ -487,7 +460,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A unit that is a symbolic link stays one; the file it names is replaced.
 
 TEST(LinkedUnits, StayLinksAndTheirTargetsGetTheNewUnits) {
-  const ReferenceUnits& reference = Reference();
+  const testing::UnitTexts& reference = Reference();
   Scene scene;
   fs::create_directory(scene / "pascal");
   WriteBytes(scene / "pascal/ixsat.pas", kOldIxsat);

@@ -29,8 +29,6 @@
 #include <string>
 #include <vector>
 
-#include "keldo/io/posix_file_system.hpp"
-#include "keldo/run/conversion_run.hpp"
 #include "support/coefficient_fixtures.hpp"
 #include "support/command_wraps.hpp"
 #include "support/earlier_units.hpp"
@@ -64,20 +62,9 @@ bool IsRoot() { return ::geteuid() == 0; }
 
 std::string Failure(const std::string& text) { return "tavrune-convert: " + text + "\n"; }
 
-struct Units {
-  std::string ixsat;
-  std::string elsat;
-};
-
 // What a clean run writes for the data set.
-const Units& Reference() {
-  static const Units units = [] {
-    TempDir dir;
-    testing::WriteDataSet(dir.Path(), kModel, 2);
-    PosixFileSystem files(dir.Path());
-    ConversionRun(kModel, {}, files);
-    return Units{ReadBytes(dir / "ixsat.pas"), ReadBytes(dir / "elsat.pas")};
-  }();
+const testing::UnitTexts& Reference() {
+  static const testing::UnitTexts units = testing::CleanRunUnits(kModel, 2);
   return units;
 }
 
@@ -88,19 +75,9 @@ struct stat StatOf(const fs::path& path) {
 }
 
 // A directory readable by all with the data set and earlier units.
-class Scene {
+class Scene : public testing::EarlierUnitsScene {
  public:
-  Scene() {
-    testing::WriteDataSet(dir_.Path(), kModel, 2);
-    WriteBytes(dir_ / "ixsat.pas", kOldIxsat);
-    WriteBytes(dir_ / "elsat.pas", kOldElsat);
-    ::chmod(dir_.Path().c_str(), 0755);
-  }
-  const fs::path& Path() const { return dir_.Path(); }
-  fs::path operator/(const fs::path& relative) const { return dir_ / relative; }
-
- private:
-  TempDir dir_;
+  Scene() : EarlierUnitsScene(kModel, 2) {}
 };
 
 // The directory as a sticky one that everyone may write, owned by root,
@@ -318,7 +295,7 @@ class ReplacementThreat : public ::testing::TestWithParam<ThreatCase> {};
 TEST_P(ReplacementThreat, EndsRightWithEverythingInPlace) {
   const ThreatCase& row = GetParam();
   if (!IsRoot()) GTEST_SKIP() << "the rows arrange files of root and of nobody";
-  const Units& reference = Reference();
+  const testing::UnitTexts& reference = Reference();
   Scene scene;
   row.arrange(scene);
   const std::set<std::string> before = Listing(scene.Path());
@@ -393,7 +370,7 @@ class PlantedName : public ::testing::TestWithParam<PlantedCase> {};
 TEST_P(PlantedName, IsLeftAloneAndNeverBecomesAUnit) {
   const PlantedCase& row = GetParam();
   if (!IsRoot()) GTEST_SKIP() << "planting another user's names needs root";
-  const Units& reference = Reference();
+  const testing::UnitTexts& reference = Reference();
   Scene scene;
   ShareSticky(scene);
   const std::string hidden = std::string(".") + row.unit + ".pas." + *row.id + "." + row.stage;
