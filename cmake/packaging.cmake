@@ -1,7 +1,7 @@
 # What is installed beside the programs, and the package settings. The
 # install components are
 #   keldo_cli  tavrune-convert, keldo-sample, their manual pages, the
-#              copyright file and the README;
+#              copyright file, the README and the user documents of docs/;
 #   keldo_gui  tavrune, its manual page, desktop entry, metainfo and icons,
 #              and the copyright file;
 # the Debian packages' own files are in cmake/debian_packaging.cmake, the
@@ -17,13 +17,19 @@ set(keldo_gui_package keldo-converter)
 
 configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in
                ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
-if(UNIX)
-  keldo_gzip(${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/packaging/README.md.gz)
-  set(keldo_readme ${PROJECT_BINARY_DIR}/packaging/README.md.gz)
-else()
-  set(keldo_readme ${PROJECT_SOURCE_DIR}/README.md)
-endif()
-install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${keldo_readme}
+# The README and what it links to for users: the guarantees and the build
+# system recipes, gzipped on Linux as Debian wants its documents.
+set(keldo_documents)
+foreach(document README.md docs/guarantees.md docs/build-systems.md)
+  get_filename_component(name ${document} NAME)
+  if(UNIX)
+    keldo_gzip(${PROJECT_SOURCE_DIR}/${document} ${PROJECT_BINARY_DIR}/packaging/${name}.gz)
+    list(APPEND keldo_documents ${PROJECT_BINARY_DIR}/packaging/${name}.gz)
+  elseif(document STREQUAL README.md)
+    list(APPEND keldo_documents ${PROJECT_SOURCE_DIR}/${document})
+  endif()
+endforeach()
+install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${keldo_documents}
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${keldo_cli_package} COMPONENT keldo_cli)
 if(KELDO_BUILD_GUI)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright

@@ -87,6 +87,7 @@ done
 test ! -e "$scratch/usr/bin/tavrune" || fail "keldo-converter-cli holds tavrune"
 test -s "$scratch/usr/share/doc/keldo-converter-cli/copyright"
 test -s "$scratch/usr/share/doc/keldo-converter-cli/README.md.gz"
+test -s "$scratch/usr/share/doc/keldo-converter-cli/guarantees.md.gz"
 install_package "$gui"
 installed keldo-converter || fail "keldo-converter did not install"
 "$scratch/usr/bin/tavrune" --version

@@ -1,17 +1,17 @@
 #!/bin/sh
-# Runs the README's Makefile and CMake examples as they stand there, over a
-# sample data set: the first build converts, a second does nothing, a data
+# Runs the Makefile and CMake examples of docs/build-systems.md as they
+# stand there, over a sample data set: the first build converts, a second does nothing, a data
 # file touched but unchanged reconverts and leaves the units untouched, and
 # a changed data file gives new units.
-# Usage: build_system_examples_test.sh README TAVRUNE_CONVERT KELDO_SAMPLE
+# Usage: build_system_examples_test.sh DOCUMENT TAVRUNE_CONVERT KELDO_SAMPLE
 set -eu
-readme=$1 convert=$2 sample=$3
+document=$1 convert=$2 sample=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The fenced block of README that opens with ```LANG.
+# The fenced block of the document that opens with ```LANG.
 block() {
-  awk -v fence="\`\`\`$1" '$0 == fence { inside = 1; next } inside && /^```$/ { exit } inside' "$readme"
+  awk -v fence="\`\`\`$1" '$0 == fence { inside = 1; next } inside && /^```$/ { exit } inside' "$document"
 }
 
 fail() { echo "build_system_examples_test: $*" >&2; exit 1; }
@@ -43,7 +43,7 @@ if command -v make >/dev/null; then
   "$sample" --records-per-file 1 "$work/data" >/dev/null
   mkdir -p "$work/make"
   block makefile > "$work/make/Makefile"
-  [ -s "$work/make/Makefile" ] || fail "no makefile block in $readme"
+  [ -s "$work/make/Makefile" ] || fail "no makefile block in $document"
   check "make -s -C $work/make DATA=$work/data OUT=$work/make/generated TAVRUNE_CONVERT=$convert" \
         "$work/make/generated"
   echo "make example: ok"
