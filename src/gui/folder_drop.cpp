@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "gui/data_folder.hpp"
-#include "gui/forms/application.hpp"
+#include "gui/forms/qt/application.hpp"
 
 namespace keldo::gui {
 

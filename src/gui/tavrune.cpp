@@ -6,7 +6,7 @@
 #include "gui/data_folder.hpp"
 #include "gui/display_presence.hpp"
 #include "gui/folder_drop.hpp"
-#include "gui/forms/application.hpp"
+#include "gui/forms/qt/application.hpp"
 #include "gui/tavrune1.hpp"
 #include "gui/window_start.hpp"
 #include "keldo/io/interruption.hpp"

@@ -5,7 +5,7 @@
 #if defined(_WIN32)
 #include "gui/forms/win32/application.hpp"
 #else
-#include "gui/forms/application.hpp"
+#include "gui/forms/qt/application.hpp"
 #endif
 #include "gui/tavrune1_design.hpp"
 #include "keldo/errors.hpp"

@@ -17,7 +17,7 @@
 #if defined(_WIN32)
 #include "gui/forms/win32/form.hpp"
 #else
-#include "gui/forms/form.hpp"
+#include "gui/forms/qt/form.hpp"
 #endif
 #include "keldo/run/precision_model.hpp"
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "gui/forms/application.hpp"
-#include "gui/forms/application_title.hpp"
-#include "gui/forms/design_scaling.hpp"
-#include "gui/forms/display_text.hpp"
-#include "gui/forms/form.hpp"
+#include "gui/forms/qt/application.hpp"
+#include "gui/forms/qt/application_title.hpp"
+#include "gui/forms/qt/design_scaling.hpp"
+#include "gui/forms/qt/display_text.hpp"
+#include "gui/forms/qt/form.hpp"
 #include "gui/modal_box_watch.hpp"
 #include "keldo/errors.hpp"
 

@@ -23,7 +23,7 @@
 #include <set>
 #include <string>
 
-#include "gui/forms/application.hpp"
+#include "gui/forms/qt/application.hpp"
 #include "gui/modal_box_watch.hpp"
 #include "gui/tavrune1.hpp"
 #include "gui/tavrune1_design.hpp"

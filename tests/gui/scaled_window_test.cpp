@@ -6,8 +6,8 @@
 #include <cmath>
 #include <memory>
 
-#include "gui/forms/application.hpp"
-#include "gui/forms/design_scaling.hpp"
+#include "gui/forms/qt/application.hpp"
+#include "gui/forms/qt/design_scaling.hpp"
 #include "gui/tavrune1.hpp"
 #include "gui/tavrune1_design.hpp"
 

@@ -16,7 +16,7 @@
 
 #include "gui/data_folder.hpp"
 #include "gui/folder_drop.hpp"
-#include "gui/forms/application.hpp"
+#include "gui/forms/qt/application.hpp"
 #include "gui/modal_box_watch.hpp"
 #include "gui/tavrune1.hpp"
 #include "support/coefficient_fixtures.hpp"

@@ -7,6 +7,7 @@
 # its last what that folder may include besides its own headers and the
 # standard library, as items separated by commas:
 #   `keldo/number/`   any header below that folder (include paths are from src/)
+#   `gui/forms/*`     the headers of that folder itself, none of its sub-folders
 #   `keldo/errors.hpp` that header
 #   Qt                the toolkit's headers (<QString>, ...)
 #   the system API    the system's C headers (<windows.h>, <unistd.h>, ...)
@@ -115,6 +116,8 @@ foreach(source IN LISTS sources)
       foreach(path IN LISTS paths_of_${folder})
         string(FIND "${name}" "${path}" at)
         if(name STREQUAL path OR (path MATCHES "/$" AND at EQUAL 0))
+          set(allowed ON)
+        elseif(path MATCHES "^(.*/)\\*$" AND "${included_folder}/" STREQUAL CMAKE_MATCH_1)
           set(allowed ON)
         endif()
       endforeach()

@@ -1,4 +1,4 @@
-#include "gui/forms/design_scaling.hpp"
+#include "gui/forms/qt/design_scaling.hpp"
 
 #include <QFontMetrics>
 #include <QRect>

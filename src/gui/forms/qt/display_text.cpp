@@ -1,4 +1,4 @@
-#include "gui/forms/display_text.hpp"
+#include "gui/forms/qt/display_text.hpp"
 
 #include <QByteArrayView>
 #include <QStringDecoder>

@@ -30,9 +30,9 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "gui/forms/controls.hpp"
 #include "gui/forms/design.hpp"
-#include "gui/forms/design_scaling.hpp"
+#include "gui/forms/qt/controls.hpp"
+#include "gui/forms/qt/design_scaling.hpp"
 
 class QScrollArea;
 

@@ -1,9 +1,9 @@
-#include "gui/forms/controls.hpp"
+#include "gui/forms/qt/controls.hpp"
 
 #include <QKeyEvent>
 
-#include "gui/forms/application.hpp"
-#include "gui/forms/display_text.hpp"
+#include "gui/forms/qt/application.hpp"
+#include "gui/forms/qt/display_text.hpp"
 
 namespace keldo::forms {
 

@@ -1,4 +1,4 @@
-#include "gui/forms/application.hpp"
+#include "gui/forms/qt/application.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -9,8 +9,8 @@
 #include <QStyleFactory>
 #include <QWidget>
 
-#include "gui/forms/application_title.hpp"
-#include "gui/forms/display_text.hpp"
+#include "gui/forms/qt/application_title.hpp"
+#include "gui/forms/qt/display_text.hpp"
 #include "keldo/failure_text.hpp"
 
 namespace keldo::forms {

@@ -1,4 +1,4 @@
-#include "gui/forms/form.hpp"
+#include "gui/forms/qt/form.hpp"
 
 #include <QEvent>
 #include <QPalette>

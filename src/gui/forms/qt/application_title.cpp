@@ -1,4 +1,4 @@
-#include "gui/forms/application_title.hpp"
+#include "gui/forms/qt/application_title.hpp"
 
 #include <algorithm>
 
