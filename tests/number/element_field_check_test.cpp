@@ -112,6 +112,19 @@ bool FullCheckPasses(std::string text) {
   }
 }
 
+// `base` with a byte of each class (and of none) at each offset in turn.
+void AddEveryByteAtEveryOffset(const std::string& base, std::vector<std::string>& fields) {
+  const char bytes[] = {'0', '5', '7', '9', ' ',  '+', '-',  '.',
+                        'E', 'e', 'D', 'd', '\0', 'x', '\t', '\xFF'};
+  for (std::size_t at = 0; at < base.size(); ++at) {
+    for (const char b : bytes) {
+      std::string text = base;
+      text[at] = b;
+      fields.push_back(text);
+    }
+  }
+}
+
 // Fields at the edges of what the check decides, each a variation of a
 // field in a common form.
 std::vector<std::string> EdgeFields() {
@@ -137,15 +150,7 @@ std::vector<std::string> EdgeFields() {
     }
   }
   // Bytes of every class at every offset of a common field.
-  const std::string base = " 0.1234567890D+05";
-  const char bytes[] = {'0', '7', ' ', '+', '-', '.', 'E', 'e', 'D', 'd', '\0', 'x', '\t', '\xFF'};
-  for (std::size_t at = 0; at < base.size(); ++at) {
-    for (const char b : bytes) {
-      std::string text = base;
-      text[at] = b;
-      fields.push_back(text);
-    }
-  }
+  AddEveryByteAtEveryOffset(" 0.1234567890D+05", fields);
   // Blanks inside, and the number moved within the field.
   fields.push_back(" 0.12345 7890D+05");
   fields.push_back(" 0.1234567890D +5");
@@ -277,6 +282,126 @@ TEST(ElementFieldCheck, RunAnswersFieldByFieldOnVectorAndScalarLanes) {
   const std::vector<std::string> fields = EdgeFields();
   check_run(NativeBytes::Load(common.data()), fields);
   check_run(ScalarBytes::Load(common.data()), fields);
+}
+
+// The number layouts real files use, each the layout of a whole run of
+// fields: mantissa digits, one to three exponent digits or none, each
+// letter, signed and unsigned exponents, blanks before and after. Most
+// exponents are small, as most coefficients' are, so that the digits
+// after an exponent's first one do not already keep a run from the fast
+// lanes.
+struct RunLayout {
+  const char* name;
+  const char* field;
+};
+constexpr RunLayout kRunLayouts[] = {
+    {"%17.10E", " 1.2345678901E+01"},
+    {"%17.9E", "  1.234567890E-02"},
+    {"%17.8E", "   1.23456789E+00"},
+    {"negative, D", "-0.1234567890D-01"},
+    {"lower-case e", " 1.2345678901e+05"},
+    {"two integer digits", " 12.345678901E+05"},
+    {"three exponent digits", " 0.123456789E+001"},
+    {"three exponent digits, D", "-0.123456789D-005"},
+    {"one exponent digit", " 0.12345678901E+5"},
+    {"unsigned exponent", " 0.12345678901E05"},
+    {"blanks after", " 0.12345678E+02  "},
+    {"no letter", "  0.1234567890124"},
+    {"no letter, negative", " -1234.5678901234"},
+};
+
+// The variations of one run layout at the edges of what the check decides:
+// every exponent of the layout's length with every letter and sign, and
+// bytes of every class at every offset.
+std::vector<std::string> EdgeFieldsOf(const std::string& layout) {
+  std::vector<std::string> fields;
+  const std::size_t letter = layout.find_first_of("EeD");
+  if (letter != std::string::npos) {
+    const bool signed_exponent = layout[letter + 1] == '+' || layout[letter + 1] == '-';
+    const std::size_t digits = layout.size() - letter - 1 - (signed_exponent ? 1 : 0);
+    std::size_t values = 1;
+    for (std::size_t d = 0; d < digits; ++d) values *= 10;
+    for (const char new_letter : {'E', 'e', 'D', 'd'}) {
+      for (const char sign : {'+', '-'}) {
+        for (std::size_t value = 0; value < values; ++value) {
+          // Three digits: those around the bounds only.
+          if (digits == 3 && value > 120 && value < 990) continue;
+          std::string exponent = std::to_string(value);
+          exponent.insert(0, digits - exponent.size(), '0');
+          std::string text = layout.substr(0, letter) + new_letter;
+          if (signed_exponent) text += sign;
+          fields.push_back(text + exponent);
+        }
+      }
+    }
+  }
+  AddEveryByteAtEveryOffset(layout, fields);
+  return fields;
+}
+
+// Each layout as the layout of a remembered run, on vector and scalar
+// lanes, with each of its edge fields and the common edge fields put into
+// that run in turn. Each field's bit is the stateless answer, a field
+// vouched for passes the full check, only a vouched field's "D" letter is
+// made "E", and no byte outside the fields changes.
+TEST(ElementFieldCheck, RunOfEachLayoutRealFilesUseAnswersAsTheFullCheck) {
+  constexpr std::size_t kCount = 20;
+  constexpr std::size_t kWidth = 17;
+  const std::string guard = "@";  // bit 0 clear: a stray "|= 1" shows
+  const auto check_layout = [&](auto bytes_tag, const std::string& layout,
+                                const std::vector<std::string>& odd_fields) {
+    using Bytes = decltype(bytes_tag);
+    const auto run_of = [&](const std::string& odd, std::size_t at) {
+      std::string run = guard;
+      for (std::size_t j = 0; j < kCount; ++j) run += j == at ? odd : layout;
+      return run + guard;
+    };
+    // The answer the run must give, and its bytes after.
+    const auto expect_run = [&](const std::string& before, const std::string& after,
+                                std::uint32_t vouched) {
+      ASSERT_EQ(after.substr(0, guard.size()), guard);
+      ASSERT_EQ(after.substr(after.size() - guard.size()), guard);
+      for (std::size_t j = 0; j < kCount; ++j) {
+        const std::string text = before.substr(guard.size() + j * kWidth, kWidth);
+        std::size_t letter = 0;
+        const bool sure = SurelyPassesWithD(text, kSingleBound, letter);
+        ASSERT_EQ(((vouched >> j) & 1) != 0, sure) << "field " << j << " '" << text << "'";
+        if (sure) {
+          ASSERT_TRUE(FullCheckPasses(text)) << "field " << j << " '" << text << "'";
+        }
+        std::string expected = text;
+        if (sure && letter != std::string::npos && expected[letter] == 'D') expected[letter] = 'E';
+        ASSERT_EQ(after.substr(guard.size() + j * kWidth, kWidth), expected) << "field " << j;
+      }
+    };
+    const auto check_run = [&](ElementFieldCheck& check, const std::string& before) {
+      std::string run = before;
+      const std::uint32_t vouched = check.template SurelyPassingRunUsing<Bytes, kWidth, kCount>(
+          run.data() + guard.size(), kSingleBound);
+      expect_run(before, run, vouched);
+    };
+    std::size_t at = 0;
+    for (const std::string& odd : odd_fields) {
+      SCOPED_TRACE("'" + odd + "' as field " + std::to_string(at));
+      ElementFieldCheck check;
+      // Twice: first field by field, which leaves the run's form, then
+      // by that form.
+      check_run(check, run_of(layout, 0));
+      check_run(check, run_of(layout, 0));
+      check_run(check, run_of(odd, at));
+      at = (at + 7) % kCount;
+    }
+  };
+  for (const RunLayout& layout : kRunLayouts) {
+    SCOPED_TRACE(std::string(layout.name) + ": '" + layout.field + "'");
+    ASSERT_EQ(std::string_view(layout.field).size(), kWidth);
+    std::size_t ignored = 0;
+    ASSERT_TRUE(SurelyPassesWithD(layout.field, kSingleBound, ignored));
+    std::vector<std::string> fields = EdgeFieldsOf(layout.field);
+    for (const std::string& edge : EdgeFields()) fields.push_back(edge);
+    check_layout(NativeBytes::Load(layout.field), layout.field, fields);
+    check_layout(ScalarBytes::Load(layout.field), layout.field, fields);
+  }
 }
 
 }  // namespace
