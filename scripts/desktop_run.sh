@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs the built desktop program under Xvfb as a user would, and says what
-# did not go as expected (exit 1). scripts/run.sh shows the window this way
-# where there is no display; the GUI tests (tests/gui/CMakeLists.txt) run it
-# with the options below:
+# Runs the built desktop program on a virtual X screen as a user would, and
+# says what did not go as expected (exit 1). scripts/run.sh shows the window
+# this way where there is no display; the GUI tests (tests/gui/CMakeLists.txt)
+# run it with the options below:
 #   0. in a working folder without higprec/ or lowprec/, expects the folder
 #      dialog "Open a Data Folder" before the window, takes a screenshot and
 #      cancels it (closes it as a window manager would): the program goes on
@@ -19,20 +19,29 @@
 #   4. closes the window as a window manager would and expects exit code 0.
 #
 #   desktop_run.sh [--folder DIR] [--argument] [--sample KELDO_SAMPLE]
-#                       [--convert TAVRUNE_CONVERT] [--failure] TAVRUNE SCREENSHOT
+#                  [--convert TAVRUNE_CONVERT] [--failure] [--dpi DPI]
+#                  TAVRUNE SCREENSHOT
 #
 # With --argument the program starts in / and is given the working folder as
 # its argument, as a desktop entry or a file manager starts it.
+# With --dpi the desktop's font resolution (Xft.dpi) is DPI, as a desktop's
+# settings set it: the window keeps its stored place and outer size, and its
+# controls grow; at 120 the run of step 2 clicks "High Precision
+# Coefficients" where the grown control lies first, and expects the high
+# precision units.
 # Without --folder it works in a new temporary folder. Screenshots go to
 # SCREENSHOT and, for steps 2 and 3, SCREENSHOT with "-complete" and
 # "-failure" before ".png". Windows are found, clicked and closed with
-# xdotool, wmctrl, xwininfo and xprop. Exits 77 (reported by ctest as
-# skipped) when xvfb-run, openbox, ImageMagick (import, convert) or one of
-# those is missing.
+# xdotool, wmctrl, xwininfo and xprop. Every wait is bounded by the clock
+# and fails saying what did not come (scripts/virtual_screen.sh). Exits 77
+# (reported by ctest as skipped) when Xvfb, xauth, openbox, ImageMagick
+# (import, convert) or one of those is missing.
 set -euo pipefail
-arguments=("$@")
+here=$(dirname "$(realpath "$0")")
+# shellcheck source=scripts/virtual_screen.sh
+. "$here/virtual_screen.sh"
 
-folder="" sample="" convert="" failure="" argument=""
+folder="" sample="" convert="" failure="" argument="" dpi=""
 while [ $# -gt 2 ]; do
   case $1 in
     --folder) folder=$(realpath "$2"); shift 2 ;;
@@ -40,6 +49,7 @@ while [ $# -gt 2 ]; do
     --convert) convert=$(realpath "$2"); shift 2 ;;
     --failure) failure=1; shift ;;
     --argument) argument=1; shift ;;
+    --dpi) dpi=$2; shift 2 ;;
     *) echo "desktop_run.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -47,19 +57,19 @@ done
 tavrune=$(realpath "$1")
 screenshot=$(realpath -m "$2")
 
-for tool in xvfb-run openbox import convert xdotool wmctrl xwininfo xprop; do
+tools=(Xvfb xauth mcookie openbox import convert xdotool wmctrl xwininfo xprop)
+[ -z "$dpi" ] || tools+=(xrdb)
+for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
-if [ -z "${KELDO_INSIDE_XVFB:-}" ]; then
-  export KELDO_INSIDE_XVFB=1
-  exec xvfb-run -a -s "-screen 0 640x480x24 -dpi 96" "$0" "${arguments[@]}"
-fi
-
-unset QT_QPA_PLATFORM
-wm="" wm_name=none work="" runtime=""
+# The window as the toolkit picks it, with no variable of its own set.
+unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI \
+  QT_ENABLE_HIGHDPI_SCALING QT_AUTO_SCREEN_SCALE_FACTOR QT_SCALE_FACTOR_ROUNDING_POLICY
+work="" runtime="" pid=""
 cleanup() {
-  [ -z "$wm" ] || kill "$wm" 2>/dev/null || true
+  [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+  stop_virtual_screen
   [ -z "$work" ] || rm -rf "$work"
   [ -z "$runtime" ] || rm -rf "$runtime"
 }
@@ -68,15 +78,9 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   runtime=$(mktemp -d)
   export XDG_RUNTIME_DIR=$runtime
 fi
-openbox >/dev/null 2>&1 &
-wm=$! wm_name=openbox
-# tries SECONDS: how many tries, 0.1 s apart, fill SECONDS (at least one).
-tries() { awk -v s="$1" 'BEGIN { t = int(s * 10); print (t < 1 ? 1 : t) }'; }
-for ((i = 0; i < $(tries 20); i++)); do
-  ! wmctrl -m >/dev/null 2>&1 || break
-  sleep 0.1
-done
-wmctrl -m >/dev/null 2>&1 || { echo "FAIL: the window manager does not start"; exit 1; }
+start_virtual_screen 640x480x24 96 || exit 1
+start_window_manager || exit 1
+[ -z "$dpi" ] || set_screen_resolution "$dpi" || exit 1
 if [ -z "$folder" ]; then
   work=$(mktemp -d)
   folder=$work
@@ -99,21 +103,29 @@ outer_rectangle() {
   [ -z "$extents" ] || IFS=', ' read -r left right top bottom <<<"$extents"
   echo "$1 $((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))"
 }
-# window_of TITLE [SECONDS]: once a mapped window titled exactly TITLE
-# exists (within SECONDS, default 20), prints its outer rectangle; fails
-# when none comes.
-window_of() {
-  local pattern id i
+# visible_window TITLE: the first mapped window titled exactly TITLE.
+visible_window() {
+  local pattern
   pattern="^$(sed 's/[][\\.^$*+?(){}|]/\\&/g' <<<"$1")\$"
-  for ((i = 0; i < $(tries "${2:-20}"); i++)); do
-    id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1) || true
-    if [ -n "$id" ]; then
-      outer_rectangle "$id"
-      return 0
-    fi
-    sleep 0.1
-  done
-  echo "desktop_run.sh: no window titled '$1'" >&2
+  xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1
+}
+window_found="" window_title=""
+found() { window_found=$(visible_window "$window_title") && [ -n "$window_found" ]; }
+gone() { ! found; }
+# framed ID: the window manager manages the window and has framed it: the
+# frame extents are set, so a close request reaches the window and the
+# outer rectangle is final.
+framed() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q ' = '; }
+# window_of TITLE [SECONDS]: once a mapped window titled exactly TITLE exists
+# and the window manager has framed it (within SECONDS, default 30), prints
+# its id; fails when none comes.
+window_of() {
+  window_title=$1
+  if within "${2:-30}" found && within "${2:-30}" framed "$window_found"; then
+    echo "$window_found"
+    return 0
+  fi
+  echo "desktop_run.sh: no framed window titled '$1' within ${2:-30} s" >&2
   return 1
 }
 # close_window ID: asks the window to close, as the frame's close button does.
@@ -122,6 +134,7 @@ shoot() {
   import -window root "$1"
   echo "screenshot: $1"
 }
+ended() { ! kill -0 "$pid" 2>/dev/null; }
 
 if [ -n "$argument" ]; then
   (cd / && exec "$tavrune" "$folder") &
@@ -131,70 +144,91 @@ fi
 pid=$!
 
 if [ ! -d lowprec ] && [ ! -d higprec ]; then
-  if read -r dialog _ < <(window_of "Open a Data Folder" 20); then
-    sleep 0.5
+  if dialog=$(window_of "Open a Data Folder"); then
     shoot "${screenshot%.png}-folder-dialog.png"
-    ! window_of "KELDO Converter" 0.1 >/dev/null 2>&1 || fail "the window shows before the dialog"
+    [ -z "$(visible_window "KELDO Converter")" ] || fail "the window shows before the dialog"
     close_window "$dialog"
+    window_title="Open a Data Folder"
+    within 30 gone || fail "the folder dialog did not close within 30 s"
   else
     fail "no folder dialog at a start without data"
   fi
 fi
 
-window_of "KELDO Converter" >/dev/null || { kill "$pid" 2>/dev/null; exit 1; }
-sleep 1  # let the window manager's frame and the first paint settle
-read -r window x y width height < <(window_of "KELDO Converter" 5)
-echo "window $window at $x,$y, outer size ${width}x$height (window manager: $wm_name)"
-shoot "$screenshot"
-[ "$x,$y" = "58,77" ] || fail "window at $x,$y, not 58,77"
-# The window manager's frame is part of the stored outer size.
-[ "${width}x$height" = "401x197" ] || fail "outer size ${width}x$height, not 401x197"
+window=$(window_of "KELDO Converter") || exit 1
+# The program places the window and fits its outer size once it knows the
+# frame; the stored place and outer size, the frame included.
+rectangle=""
+placed() {
+  read -r _ x y width height < <(outer_rectangle "$window")
+  rectangle="$x,$y ${width}x$height"
+  [ "$rectangle" = "58,77 401x197" ]
+}
+within 30 placed || fail "the window is at $rectangle, not at 58,77 with outer size 401x197"
+echo "window $window: $rectangle, frame included (window manager: openbox)"
 # The window is painted: mostly the button-face grey, not the black root.
-mean=$(convert "$screenshot" -crop "${width}x${height}+$x+$y" -format '%[fx:mean]' info:)
-echo "mean brightness of the window: $mean"
-awk -v m="$mean" 'BEGIN { exit !(m > 0.5) }' || fail "the window is not painted"
+mean=""
+painted() {
+  shoot "$screenshot" >/dev/null
+  mean=$(convert "$screenshot" -crop "${width}x${height}+$x+$y" -format '%[fx:mean]' info:)
+  awk -v m="$mean" 'BEGIN { exit !(m > 0.5) }'
+}
+within 30 painted || fail "the window is not painted (mean brightness $mean)"
+echo "screenshot: $screenshot (mean brightness of the window: $mean)"
 
-# The middle of Start (left 312, top 8, 75 by 25) in the client area.
-click_start() { xdotool mousemove --window "$window" 349 20 sleep 0.1 click 1; }
+# A point in the client area: (LEFT, TOP) of the design grown by the
+# desktop's resolution as the controls grow (not exactly: the middle of a
+# control lies inside it for any text height near that resolution's).
+client_point() {
+  local scale=${dpi:-96}
+  echo "$(($1 * scale / 96)) $(($2 * scale / 96))"
+}
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+# The middle of Start (left 312, top 8, 75 by 25).
+click_start() { click $(client_point 349 20); }
+units_written() { [ -f ixsat.pas ] && [ -f elsat.pas ]; }
 
+precision=low data=lowprec
 if [ -d lowprec ]; then
+  if [ "$dpi" = 120 ]; then
+    # The middle of "High Precision Coefficients" (24, 112, 265 by 17 in
+    # the client area), grown; unscaled, the point lies below the control.
+    click $(client_point 40 120)
+    precision=high data=higprec
+  fi
   rm -f ixsat.pas elsat.pas
   click_start
-  for _ in $(seq 600); do
-    [ -f ixsat.pas ] && [ -f elsat.pas ] && break
-    sleep 0.1
-  done
-  sleep 0.5  # "Processing Complete..." is painted once the loop resumes
-  shoot "${screenshot%.png}-complete.png"
-  if [ -f ixsat.pas ] && [ -f elsat.pas ]; then
+  if within 60 units_written; then
+    # The units are placed at the end of the run, so "Processing
+    # Complete..." is painted at most one event later.
+    shoot "${screenshot%.png}-complete.png"
     echo "Start wrote ixsat.pas ($(wc -c <ixsat.pas) bytes) and elsat.pas ($(wc -c <elsat.pas) bytes)"
     if [ -n "$convert" ]; then
       mkdir -p .window-units
       cp ixsat.pas elsat.pas .window-units/
-      "$convert" --low --quiet
+      "$convert" "--$precision" --quiet
       cmp ixsat.pas .window-units/ixsat.pas && cmp elsat.pas .window-units/elsat.pas &&
-        echo "tavrune-convert --low wrote the same units" || fail "tavrune-convert wrote other units"
+        echo "tavrune-convert --$precision wrote the same units" ||
+        fail "tavrune-convert --$precision wrote other units"
       rm -rf .window-units
     fi
   else
-    fail "Start did not write both units"
+    shoot "${screenshot%.png}-complete.png"
+    fail "Start did not write both units within 60 s"
   fi
 
   if [ -n "$failure" ]; then
-    rm lowprec/jupiter.2004
+    rm "$data/jupiter.2004"
     click_start
     # The box is captioned with the application title, from the file name.
     title=$(basename "$tavrune")
     title=${title%%.*}
     title=${title:0:1}$(tr '[:upper:]' '[:lower:]' <<<"${title:1}")
-    if read -r box _ < <(window_of "$title" 20); then
-      sleep 0.5
+    if box=$(window_of "$title"); then
       shoot "${screenshot%.png}-failure.png"
       close_window "$box"
-      for _ in $(seq 50); do
-        window_of "$title" 0.1 >/dev/null 2>&1 || break
-      done
-      ! window_of "$title" 0.1 >/dev/null 2>&1 || fail "the message box did not close"
+      window_title=$title
+      within 30 gone || fail "the message box did not close within 30 s"
     else
       fail "no message box captioned $title"
     fi
@@ -202,15 +236,12 @@ if [ -d lowprec ]; then
 fi
 
 close_window "$window"
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-  kill "$pid"
-  fail "the program did not end when its window was closed"
+if within 30 ended; then
+  wait "$pid" && code=0 || code=$?
+  pid=""
+  echo "exit code $code"
+  [ "$code" -eq 0 ] || fail "exit code $code"
+else
+  fail "the program did not end within 30 s of its window being closed"
 fi
-wait "$pid" && code=0 || code=$?
-echo "exit code $code"
-[ "$code" -eq 0 ] || fail "exit code $code"
 exit "$status"
