@@ -3,8 +3,10 @@
 # stage by stage:
 #   ci            optimised build, warnings as errors: unit, end-to-end, GUI,
 #                 Free Pascal and valgrind tests
-#   sanitize      the same tests under AddressSanitizer + UBSan
+#   sanitize      the same tests under AddressSanitizer + UBSan, asserts on
 #   ld64          the core's tests with a 64-bit long double
+#   clang         clang builds, warnings as errors: Release, then Debug
+#                 (asserts on) with the valgrind tests
 #   multi         Ninja Multi-Config: Debug and Release in one tree, the
 #                 Release tests
 #   package       the Debian packages of the ci build: cpack, their
@@ -32,7 +34,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_stages=(ci sanitize ld64 multi package reproducible arm64 windows s390x fuzz tidy format)
+all_stages=(ci sanitize ld64 clang multi package reproducible arm64 windows s390x fuzz tidy format)
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${all_stages[@]}"
   exit 0
@@ -92,6 +94,8 @@ run_stage() {
     ci) banner "ci build and tests"; preset_stage ci ;;
     sanitize) banner "sanitizer build and tests"; preset_stage sanitize ;;
     ld64) banner "64-bit long double build and tests"; preset_stage ld64 ;;
+    clang) banner "clang Release build and tests"; preset_stage clang
+           banner "clang Debug build (asserts on) and tests"; preset_stage clang-debug ;;
     multi) banner "Ninja Multi-Config build (Debug and Release) and Release tests"
            preset_stage multi ;;
     package) banner "Debian packages: cpack, lintian, install and purge"

@@ -23,7 +23,8 @@ class Utf8Console {
   Utf8Console& operator=(const Utf8Console&) = delete;
 
  private:
-  unsigned previous_code_page_ = 0;  // 0: nothing to put back
+  // 0: nothing to put back. Only Windows has a code page to put back.
+  [[maybe_unused]] unsigned previous_code_page_ = 0;
 };
 
 }  // namespace keldo::cli

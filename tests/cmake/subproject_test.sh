@@ -5,9 +5,14 @@
 # _FORTIFY_SOURCE level is kept (none is added without optimisation).
 #
 #   subproject_test.sh SOURCE_DIR GENERATOR
+#   subproject_test.sh SOURCE_DIR GENERATOR without-qt
+# The second form: a parent where Qt cannot be found builds, by default,
+# the companion and the sample generator, and neither the window, the icon
+# tool nor the manual pages; one configure message says so.
 set -eu
 source=$1
 generator=$2
+mode=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -35,6 +40,26 @@ configure() {
     fi
   done
 }
+
+if [ "$mode" = without-qt ]; then
+  configure without-qt -DKELDO_BUILD_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON
+  said=$(grep -c 'Window program tavrune and icon tool keldo-icon' "$work/without-qt.log" || true)
+  [ "$said" = 1 ] || { cat "$work/without-qt.log"; fail "the window's configure message came $said times"; }
+  grep -q 'keldo-icon: not built' "$work/without-qt.log" ||
+    { cat "$work/without-qt.log"; fail "the configure message does not say the window is not built"; }
+  cmake --build "$work/without-qt" -j 2 >"$work/without-qt-build.log" 2>&1 ||
+    { tail -40 "$work/without-qt-build.log"; fail "the parent's default build fails without Qt"; }
+  for program in tavrune-convert keldo-sample; do
+    [ -n "$(find "$work/without-qt" -type f -name "$program")" ] || fail "$program was not built"
+  done
+  for built in tavrune keldo-icon '*.1.gz'; do
+    if [ -n "$(find "$work/without-qt" -type f -name "$built")" ]; then
+      fail "the parent's default build made $built"
+    fi
+  done
+  echo "without Qt: tavrune-convert and keldo-sample built, no window, icon tool or manual pages"
+  exit 0
+fi
 
 # A distribution's build: its own fortify level, tests off.
 configure distribution -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \

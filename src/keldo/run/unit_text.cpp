@@ -18,7 +18,8 @@ constexpr char kPoint = '.';
 constexpr int kLastPlanet = static_cast<int>(PlanetTable.size());
 
 // Where a line stands: a planet of the table, a year no later than the last.
-constexpr bool InRun(int planet_number, std::int32_t year) noexcept {
+// Read only by the asserts, which builds with NDEBUG leave out.
+[[maybe_unused]] constexpr bool InRun(int planet_number, std::int32_t year) noexcept {
   return planet_number >= 1 && planet_number <= kLastPlanet && year <= kLastYear;
 }
 
