@@ -20,6 +20,7 @@
 #include "sample_data_set.hpp"
 #include "support/coefficient_fixtures.hpp"
 #include "support/earlier_units.hpp"
+#include "support/ordinary_user.hpp"
 #include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_names.hpp"

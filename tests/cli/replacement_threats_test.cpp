@@ -32,6 +32,7 @@
 #include "support/coefficient_fixtures.hpp"
 #include "support/command_wraps.hpp"
 #include "support/earlier_units.hpp"
+#include "support/ordinary_user.hpp"
 #include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_names.hpp"

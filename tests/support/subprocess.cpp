@@ -12,10 +12,8 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <stdexcept>
 #include <string_view>
-#include <system_error>
 
 extern char** environ;
 
@@ -125,40 +123,6 @@ std::vector<std::string> EmulatorWords() {
   return words;
 }
 
-// Copies of programs that every user may read, in one directory of their
-// own, removed when the process ends.
-class ReadableCopies {
- public:
-  ReadableCopies() = default;
-  ~ReadableCopies() {
-    std::error_code ignored;
-    if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
-  }
-  ReadableCopies(const ReadableCopies&) = delete;
-  ReadableCopies& operator=(const ReadableCopies&) = delete;
-
-  const std::string& Of(const std::string& program) {
-    const auto known = copies_.find(program);
-    if (known != copies_.end()) return known->second;
-    namespace fs = std::filesystem;
-    if (directory_.empty()) {
-      std::string name = (fs::temp_directory_path() / "keldo-programs-XXXXXX").string();
-      if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-      directory_ = name;
-      fs::permissions(directory_, fs::perms(0755));
-    }
-    const fs::path copy =
-        directory_ / (std::to_string(copies_.size()) + "-" + fs::path(program).filename().string());
-    fs::copy_file(program, copy);
-    fs::permissions(copy, fs::perms(0755));
-    return copies_.emplace(program, copy.string()).first->second;
-  }
-
- private:
-  std::filesystem::path directory_;
-  std::map<std::string, std::string> copies_;
-};
-
 }  // namespace
 
 std::vector<std::string> TargetProgram(const std::string& program,
@@ -201,32 +165,6 @@ int RunWithAbandonedStderr(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, err_pipe.fds[1], STDERR_FILENO);
   return WaitForExit(Spawn(argv, actions));
-}
-
-std::vector<std::string> AsOrdinaryUser(std::vector<std::string> argv) {
-  if (::geteuid() != 0) return argv;
-  // The kernel starts a native program for the new user wherever the tree
-  // lies; an emulator must read the program as that user, which it cannot
-  // below a directory only root may enter (a 0700 temporary folder,
-  // /root). It gets a copy that everyone may read.
-  const std::vector<std::string> emulator = EmulatorWords();
-  if (!emulator.empty() && argv.size() > emulator.size() &&
-      std::equal(emulator.begin(), emulator.end(), argv.begin())) {
-    static ReadableCopies copies;
-    argv[emulator.size()] = copies.Of(argv[emulator.size()]);
-  }
-  std::vector<std::string> wrapped = {"setpriv", "--reuid=" + std::to_string(kNobody),
-                                      "--regid=" + std::to_string(kNobody), "--clear-groups", "--"};
-  wrapped.insert(wrapped.end(), argv.begin(), argv.end());
-  return wrapped;
-}
-
-bool GiveToNobody(const std::filesystem::path& root) {
-  if (::lchown(root.c_str(), kNobody, kNobody) != 0) return false;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    if (::lchown(entry.path().c_str(), kNobody, kNobody) != 0) return false;
-  }
-  return true;
 }
 
 }  // namespace keldo::testing

@@ -36,17 +36,4 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
 // status as RunProcess does.
 int RunWithAbandonedStderr(const std::vector<std::string>& argv);
 
-// The user id of `nobody`, whom tests run as when they run as root.
-inline constexpr unsigned kNobody = 65534;
-
-// `argv` run as `nobody` through setpriv when this process is root (whom
-// permission bits do not stop), unchanged otherwise. In a cross build, a
-// program of this build started through the emulator (TargetProgram) is
-// started from a copy that every user may read, wherever the build lies.
-std::vector<std::string> AsOrdinaryUser(std::vector<std::string> argv);
-
-// Hands `root` and everything under it to `nobody`; false when this
-// process may not.
-bool GiveToNobody(const std::filesystem::path& root);
-
 }  // namespace keldo::testing
