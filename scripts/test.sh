@@ -2,7 +2,8 @@
 # Installs what is needed, builds every configuration and runs every test,
 # stage by stage:
 #   ci            optimised build, warnings as errors: unit, end-to-end, GUI,
-#                 Free Pascal and valgrind tests
+#                 Free Pascal and valgrind tests; as root with the checkout
+#                 closed to other users, as in a private home folder
 #   sanitize      the same tests under AddressSanitizer + UBSan, asserts on
 #   ld64          the core's tests with a 64-bit long double
 #   clang         clang builds, warnings as errors: Release, then Debug
@@ -89,9 +90,24 @@ ci_tree() {
   cmake --build --preset ci -j "$jobs"
 }
 
+# Runs "$@" as root with the checkout closed to other users (mode 0700), as
+# a private home folder holds a checkout: the tests that act as an ordinary
+# user must need nothing of its trees. The mode is put back afterwards.
+closed_checkout() {
+  if [ "$(id -u)" -ne 0 ]; then "$@"; return; fi
+  local mode
+  mode=$(stat -c %a .)
+  trap 'chmod "'"$mode"'" "'"$PWD"'"' EXIT
+  chmod 0700 .
+  "$@"
+  chmod "$mode" .
+  trap - EXIT
+}
+
 run_stage() {
   case $1 in
-    ci) banner "ci build and tests"; preset_stage ci ;;
+    ci) banner "ci build and tests, the checkout closed to other users"
+        closed_checkout preset_stage ci ;;
     sanitize) banner "sanitizer build and tests"; preset_stage sanitize ;;
     ld64) banner "64-bit long double build and tests"; preset_stage ld64 ;;
     clang) banner "clang Release build and tests"; preset_stage clang
