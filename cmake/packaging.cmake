@@ -1,7 +1,8 @@
 # What is installed beside the programs, and the package settings. The
 # install components are
 #   keldo_cli  tavrune-convert, keldo-sample, their manual pages, the
-#              copyright file, the README and the user documents of docs/;
+#              copyright file, the README and the user documents of docs/
+#              (on Windows: LICENSE.txt and README.txt);
 #   keldo_gui  tavrune, its manual page, desktop entry, metainfo and icons,
 #              and the copyright file;
 # the Debian packages' own files are in cmake/debian_packaging.cmake, the
@@ -15,25 +16,25 @@
 set(keldo_cli_package keldo-converter-cli)
 set(keldo_gui_package keldo-converter)
 
-configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in
-               ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
-# The README and what it links to for users: the guarantees and the build
-# system recipes, gzipped on Linux as Debian wants its documents.
-set(keldo_documents)
-foreach(document README.md docs/guarantees.md docs/build-systems.md)
-  get_filename_component(name ${document} NAME)
-  if(UNIX)
+# The Linux documents; on Windows, cmake/windows_packaging.cmake installs
+# LICENSE.txt and README.txt instead.
+if(UNIX)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in
+                 ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
+  # The README and what it links to for users: the guarantees and the build
+  # system recipes, gzipped as Debian wants its documents.
+  set(keldo_documents)
+  foreach(document README.md docs/guarantees.md docs/build-systems.md)
+    get_filename_component(name ${document} NAME)
     keldo_gzip(${PROJECT_SOURCE_DIR}/${document} ${PROJECT_BINARY_DIR}/packaging/${name}.gz)
     list(APPEND keldo_documents ${PROJECT_BINARY_DIR}/packaging/${name}.gz)
-  elseif(document STREQUAL README.md)
-    list(APPEND keldo_documents ${PROJECT_SOURCE_DIR}/${document})
+  endforeach()
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${keldo_documents}
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${keldo_cli_package} COMPONENT keldo_cli)
+  if(KELDO_BUILD_GUI)
+    install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${keldo_gui_package} COMPONENT keldo_gui)
   endif()
-endforeach()
-install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${keldo_documents}
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${keldo_cli_package} COMPONENT keldo_cli)
-if(KELDO_BUILD_GUI)
-  install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${keldo_gui_package} COMPONENT keldo_gui)
 endif()
 
 if(NOT PROJECT_IS_TOP_LEVEL)

@@ -2,26 +2,44 @@
 # Builds the Windows packages of a windows-preset build (cpack: the
 # portable ZIP and the 64-bit NSIS installer) and checks them under wine as
 # CI does:
-#   1. the ZIP holds the three programs (stripped), LICENSE.txt,
-#      README.txt and the documents of both install components, and its
-#      tavrune-convert.exe runs;
-#   2. the installer installs silently (/S) into Program Files; the
-#      installed tavrune-convert.exe --version runs, and the Start menu
-#      shortcut to tavrune.exe is there;
-#   3. the uninstaller, run silently, leaves nothing of the package: every
-#      file under drive_c is as it was before the install.
-# An install is judged by the files it leaves, not by wine's exit code (a
-# program wine cannot start still exits 0).
+#   1. the ZIP holds the three programs (stripped), LICENSE.txt and
+#      README.txt, both with CRLF line ends, and nothing else (no Linux
+#      documents); the README names each program and the Explorer entry;
+#      its tavrune-convert.exe runs;
+#   2. the installer carries a version record; it installs silently (/S)
+#      into Program Files; the installed tavrune-convert.exe --version
+#      runs; the Start menu shortcut to tavrune.exe is there, and so are
+#      the Add/Remove Programs entry (name, version, publisher, uninstaller,
+#      install location and size) and "Convert with KELDO Converter" on
+#      folders in Explorer, whose command starts the installed tavrune.exe
+#      with the folder;
+#   3. an uninstall while the installed tavrune.exe is open removes
+#      nothing (no file, no registry value) and leaves the window running
+#      (on a virtual X screen; skipped without xvfb-run and xdotool);
+#   4. the uninstaller, run silently, leaves nothing of the package: every
+#      file under drive_c is as it was before the install, and no registry
+#      key is there that was not there before.
+# An install is judged by the files and keys it leaves, not by wine's exit
+# code (a program wine cannot start still exits 0).
 #   check-windows-package.sh BUILD_DIR      (default build/windows)
 # Uses a wine prefix of its own, BUILD_DIR/wine-package-prefix.
 set -euo pipefail
+if [ -z "${KELDO_INSIDE_XVFB:-}" ] && command -v xvfb-run >/dev/null; then
+  export KELDO_INSIDE_XVFB=1
+  exec xvfb-run -a -s "-screen 0 800x600x24 -dpi 96" "$0" "$@"
+fi
 build=$(realpath "${1:-build/windows}")
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || { echo "no project version in $build/CMakeCache.txt" >&2; exit 2; }
 export WINEPREFIX=$build/wine-package-prefix WINEDEBUG=-all
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+window=""
+cleanup() {
+  [ -z "$window" ] || kill "$window" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 
@@ -34,28 +52,69 @@ file "$installer" | grep -q 'PE32+' || fail "the installer is not a 64-bit progr
 # 1. The portable ZIP.
 unzip -q "$zip" -d "$work/zip"
 root=$work/zip/keldo-converter-$version-win64
-# Both install components: keldo_cli (the companion, keldo-sample, their
+# Both install components: keldo_cli (the companion, keldo-sample and the
 # documents) and keldo_gui (the window).
 expected="LICENSE.txt README.txt bin/keldo-sample.exe bin/tavrune-convert.exe bin/tavrune.exe"
-expected+=" share/doc/keldo-converter-cli/README.md share/doc/keldo-converter-cli/copyright"
-expected+=" share/doc/keldo-converter/copyright"
 held=$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
 [ "$held" = "$expected" ] || fail "the ZIP holds '$held', not '$expected'"
+for document in LICENSE.txt README.txt; do
+  # Every line ends with CR LF: no LF without its CR, and no bare CR.
+  if grep -q $'[^\r]$' "$root/$document" || grep -q $'^$' "$root/$document" ||
+     [ "$(tail -c 2 "$root/$document" | od -An -tx1 | tr -d ' ')" != 0d0a ]; then
+    fail "$document does not end every line with CR LF"
+  fi
+done
+for text in tavrune.exe tavrune-convert.exe keldo-sample.exe "Convert with KELDO Converter"; do
+  grep -qF "$text" "$root/README.txt" || fail "README.txt does not mention $text"
+done
 for program in "$root"/bin/*.exe; do
   x86_64-w64-mingw32-objdump -h "$program" | grep -q '\.debug_' &&
     fail "$(basename "$program") in the ZIP is not stripped"
 done
+# A prefix that an earlier, failed check left with the package in it
+# would make the comparison below meaningless: start afresh.
+if grep -qs 'Uninstall\\\\KELDO Converter\]\|keldo-converter' "$WINEPREFIX/system.reg" ||
+   [ -e "$WINEPREFIX/drive_c/Program Files/KELDO Converter" ]; then
+  "$wineserver" -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+fi
 [ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1 || true
 "$wineserver" -w
 out=$(wine "$root/bin/tavrune-convert.exe" --version 2>&1 | tr -d '\r') || true
 grep -qF "$version" <<<"$out" || fail "the ZIP's tavrune-convert.exe --version said: $out"
 echo "ZIP: $held; tavrune-convert --version: $out"
 
-# 2. A silent install.
+# 2. The installer's version record, and a silent install.
+record=$(x86_64-w64-mingw32-windres -i "$installer" -O rc 2>/dev/null | tr -d '\r') || true
+dotted=${version//./, }
+for line in "FILEVERSION $dotted" "PRODUCTVERSION $dotted" 'VALUE "ProductName", "KELDO Converter"' \
+            "VALUE \"ProductVersion\", \"$version\"" "VALUE \"FileVersion\", \"$version\""; do
+  grep -qF "$line" <<<"$record" || fail "the installer's version record lacks $line"
+done
+
 drive=$WINEPREFIX/drive_c
 snapshot() { (cd "$drive" && find . -path ./windows -prune -o -path './users/*/Temp' -prune \
                 -o -path './users/*/AppData/Local/Temp' -prune -o -print | sort); }
+# The names of every registry key, by hive (wine writes them out once
+# its server has ended).
+registry_keys() {
+  "$wineserver" -w
+  for hive in system user; do
+    sed -n "s/^\[\(.*\)\] [0-9]*\$/$hive \1/p" "$WINEPREFIX/$hive.reg"
+  done | LC_ALL=C sort
+}
+# reg_value KEY NAME: the data of the value NAME ("" for the key's default
+# value) of KEY, or nothing when there is no such value.
+reg_value() {
+  local option=(/v "$2") name=$2
+  [ -n "$2" ] || { option=(/ve); name="(Default)"; }
+  wine reg query "$1" "${option[@]}" 2>/dev/null | tr -d '\r' |
+    sed -n "s/^    $name    REG_[A-Z_]*    //p" || true
+}
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\KELDO Converter'
+explorer_key='HKLM\Software\Classes\Directory\shell\keldo-converter'
 snapshot >"$work/before"
+registry_keys >"$work/keys-before"
 wine "$installer" /S || true
 "$wineserver" -w
 target="$drive/Program Files/KELDO Converter"
@@ -73,7 +132,67 @@ else
   fail "no Start menu shortcut KELDO Converter"
 fi
 
-# 3. A silent uninstall leaves nothing behind.
+# The Add/Remove Programs entry and the Explorer entry, as wine reg reads
+# them (HKLM: the installer runs for all users).
+windows_target='C:\Program Files\KELDO Converter'
+check_value() {  # KEY NAME EXPECTED
+  local got
+  got=$(reg_value "$1" "$2")
+  [ "$got" = "$3" ] || fail "$1 ${2:-(Default)} is '$got', not '$3'"
+}
+check_value "$uninstall_key" DisplayName "KELDO Converter $version"
+check_value "$uninstall_key" DisplayVersion "$version"
+check_value "$uninstall_key" Publisher "KELDO Converter developers"
+check_value "$uninstall_key" UninstallString "\"$windows_target\\Uninstall.exe\""
+check_value "$uninstall_key" InstallLocation "$windows_target"
+# The size in KiB of what was installed, within 64 KiB of what du counts.
+size=$(reg_value "$uninstall_key" EstimatedSize)
+installed=$(du -sk "$target" | cut -f1)
+if [[ ! $size =~ ^0x[0-9a-f]+$ ]] || (( size < installed - 64 || size > installed + 64 )); then
+  fail "EstimatedSize is '$size', not about $installed KiB"
+fi
+check_value "$explorer_key" "" "Convert with KELDO Converter"
+check_value "$explorer_key\\command" "" "\"$windows_target\\bin\\tavrune.exe\" \"%1\""
+# The merged view Explorer reads.
+check_value 'HKCR\Directory\shell\keldo-converter\command' "" \
+  "\"$windows_target\\bin\\tavrune.exe\" \"%1\""
+echo "Add/Remove Programs entry: $(reg_value "$uninstall_key" DisplayName)," \
+     "$installed KiB in $(reg_value "$uninstall_key" InstallLocation)"
+echo "Explorer entry on folders: $(reg_value "$explorer_key\\command" "")"
+
+# 3. An uninstall while the window is open removes nothing. In place
+# (_?=), so that it is done when it returns; from a batch file, whose
+# command line wine passes on as it stands (the value of _?= has spaces
+# and must not be quoted).
+if [ -n "${KELDO_INSIDE_XVFB:-}" ] && command -v xdotool >/dev/null; then
+  mkdir -p "$work/data/lowprec"
+  (cd "$work/data" && exec wine "$target/bin/tavrune.exe") &
+  window=$!
+  for _ in $(seq 300); do
+    xdotool search --onlyvisible --name '^KELDO Converter$' >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  xdotool search --onlyvisible --name '^KELDO Converter$' >/dev/null 2>&1 ||
+    fail "the installed tavrune.exe showed no window"
+  printf '@"%s\\Uninstall.exe" /S _?=%s\r\n' "$windows_target" "$windows_target" \
+    >"$work/uninstall-in-place.bat"
+  wine cmd /c "$(winepath -w "$work/uninstall-in-place.bat")" >/dev/null 2>&1 || true
+  for file in ${expected} Uninstall.exe; do
+    [ -f "$target/$file" ] || fail "the uninstall while the window was open removed $file"
+  done
+  check_value "$uninstall_key" InstallLocation "$windows_target"
+  check_value "$explorer_key\\command" "" "\"$windows_target\\bin\\tavrune.exe\" \"%1\""
+  kill -0 "$window" 2>/dev/null || fail "the window did not stay open during the uninstall"
+  kill "$window" 2>/dev/null || true
+  wait "$window" 2>/dev/null || true
+  window=""
+  echo "an uninstall while the window was open removed nothing"
+else
+  echo "SKIP: the uninstall while the window is open (needs xvfb-run and xdotool)"
+fi
+
+# 4. A silent uninstall leaves nothing behind.
+"$wineserver" -w
 wine "$target/Uninstall.exe" /S || true
 "$wineserver" -w
 for _ in $(seq 100); do  # the uninstaller finishes from a copy of itself
@@ -87,5 +206,12 @@ if ! diff "$work/before" "$work/after" >"$work/left"; then
   cat "$work/left"
 fi
 [ ! -e "$target" ] || fail "Program Files/KELDO Converter is still there"
+registry_keys >"$work/keys-after"
+if LC_ALL=C comm -13 "$work/keys-before" "$work/keys-after" | grep .; then
+  fail "the uninstall left the registry keys above"
+fi
+for key in "$uninstall_key" "$explorer_key" 'HKLM\Software\KELDO Converter developers'; do
+  ! wine reg query "$key" >/dev/null 2>&1 || fail "the uninstall left $key"
+done
 [ "$status" -eq 0 ] && echo "Windows packages: ZIP and installer checked"
 exit "$status"
