@@ -7,11 +7,15 @@
 #else
 #include "gui/forms/qt/application.hpp"
 #endif
+#include "gui/forms/backend.hpp"
 #include "gui/tavrune1_design.hpp"
 #include "keldo/errors.hpp"
 #include "keldo/run/conversion_run.hpp"
 
 namespace keldo {
+
+static_assert(
+    forms::FormsBackend<forms::TForm, forms::TLabel, forms::TRadioButton, forms::TApplication>);
 
 TForm1* Form1 = nullptr;
 

@@ -4,8 +4,6 @@
 # the version record and MAINICON of the companion's resource file and an
 # application manifest. No Qt.
 add_library(keldo_forms STATIC
-  forms/design.hpp
-  forms/failure_message.cpp forms/failure_message.hpp
   forms/win32/application.cpp forms/win32/application.hpp
   forms/win32/controls.cpp forms/win32/controls.hpp
   forms/win32/form.cpp forms/win32/form.hpp
@@ -13,7 +11,7 @@ add_library(keldo_forms STATIC
 add_library(keldo::forms ALIAS keldo_forms)
 target_include_directories(keldo_forms PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>)
 target_compile_definitions(keldo_forms PUBLIC UNICODE _UNICODE)
-target_link_libraries(keldo_forms PUBLIC keldo::core comctl32 gdi32 user32
+target_link_libraries(keldo_forms PUBLIC keldo::forms_core keldo::core comctl32 gdi32 user32
                       PRIVATE keldo::warnings)
 
 add_library(keldo_tavrune1 STATIC tavrune1.cpp tavrune1.hpp tavrune1_design.hpp)

@@ -12,11 +12,11 @@
 #include <string_view>
 
 #include "gui/forms/qt/application.hpp"
-#include "gui/forms/qt/application_title.hpp"
 #include "gui/forms/qt/design_scaling.hpp"
 #include "gui/forms/qt/display_text.hpp"
 #include "gui/forms/qt/form.hpp"
 #include "gui/modal_box_watch.hpp"
+#include "gui/tavrune1_design.hpp"
 #include "keldo/errors.hpp"
 
 namespace keldo {
@@ -98,13 +98,13 @@ class FormsTest : public QObject {
                            << "";
     QTest::newRow("non-ASCII") << QStringLiteral("/a/\u00C9COLE.exe")
                                << QStringLiteral("\u00C9cole");
-    QTest::newRow("path longer than 255") << QString(300, QLatin1Char('d')) + "/LongName"
-                                          << "Longname";
+    QTest::newRow("path longer than 255: the piece that ends at the 255th")
+        << QString(300, QLatin1Char('d')) + "/LongName" << QString(255, QLatin1Char('d'));
   }
   void applicationTitle() {
     QFETCH(QString, path);
     QFETCH(QString, title);
-    QCOMPARE(forms::ApplicationTitle(path), title);
+    QCOMPARE(forms::TApplication::TitleOf(path), title);
   }
 
   void titleComesFromThisExecutable() {
@@ -220,17 +220,14 @@ class FormsTest : public QObject {
   }
 
   void scalingKeepsTheDesignAtItsResolution() {
-    QWidget client;
-    auto* control = new QWidget(&client);
-    control->setGeometry(312, 8, 75, 25);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    const forms::ScaleFactor factor = forms::ScaleForDisplay(client, font, {96}, 96);
-    QCOMPARE(factor.numerator, factor.denominator);
-    QCOMPARE(font.pixelSize(), 11);
-    QCOMPARE(control->geometry(), QRect(312, 8, 75, 25));
+    const forms::DesignScaling scaling =
+        forms::ScaleForDisplay(kForm1Design, QStringLiteral("MS Sans Serif"), 96);
+    QCOMPARE(scaling.font_height, 11);
+    QCOMPARE(scaling.controls.numerator, scaling.controls.denominator);
   }
 
+  // The rule with the font at hand (the design's, or its substitute), as Qt
+  // measures it.
   void scalingFollowsTheMeasuredTextHeight_data() {
     QTest::addColumn<int>("pixels_per_inch");
     QTest::addColumn<int>("font_pixels");
@@ -241,24 +238,20 @@ class FormsTest : public QObject {
   void scalingFollowsTheMeasuredTextHeight() {
     QFETCH(int, pixels_per_inch);
     QFETCH(int, font_pixels);
-    QWidget client;
-    auto* panel = new QWidget(&client);
-    panel->setGeometry(8, 8, 297, 153);
-    auto* label = new QWidget(panel);
-    label->setGeometry(8, 16, 265, 17);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
-    // The design's text height is that of the font at hand at 96 pixels per
-    // inch, whatever the substitute font measures there.
     const int design_text_height = forms::TextHeight(font);
-    const forms::ScaleFactor factor = forms::ScaleForDisplay(client, font, {96}, pixels_per_inch);
-    QCOMPARE(font.pixelSize(), font_pixels);
+    font.setPixelSize(font_pixels);
     const int text_height = forms::TextHeight(font);
-    QCOMPARE(factor.numerator, text_height);
-    QCOMPARE(factor.denominator, design_text_height);
-    const auto scaled = [&](int v) { return forms::MulDiv(v, text_height, design_text_height); };
-    QCOMPARE(panel->geometry(), QRect(scaled(8), scaled(8), scaled(297), scaled(153)));
-    QCOMPARE(label->geometry(), QRect(scaled(8), scaled(16), scaled(265), scaled(17)));
+    const forms::DesignScaling scaling =
+        forms::ScaleForDisplay(kForm1Design, QStringLiteral("MS Sans Serif"), pixels_per_inch);
+    QCOMPARE(scaling.font_height, font_pixels);
+    if (text_height == design_text_height) {
+      QCOMPARE(scaling.controls.numerator, scaling.controls.denominator);
+    } else {
+      QCOMPARE(scaling.controls.numerator, text_height);
+      QCOMPARE(scaling.controls.denominator, design_text_height);
+    }
   }
 };
 

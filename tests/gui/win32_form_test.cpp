@@ -373,8 +373,8 @@ TEST_F(Win32FormTest, ApplicationWindowCarriesTheTitle) {
 
 TEST(Win32ApplicationTitle, FollowsTheExecutableName) {
   const struct {
-    const wchar_t* path;
-    const wchar_t* title;
+    std::wstring path;
+    std::wstring title;
   } cases[] = {
       {L"C:\\Program Files\\TOOL.EXE", L"Tool"},
       {L"C:\\x\\my.tool.exe", L"my"},
@@ -384,9 +384,13 @@ TEST(Win32ApplicationTitle, FollowsTheExecutableName) {
       {L"", L""},
       {L"C:\\a\\\u00C9COLE.exe", L"\u00C9cole"},
       {L"C:/a/tAvRuNe.exe", L"tavrune"},
+      // 320 characters: from the piece that ends at the 255th character.
+      {L"C:\\" + std::wstring(246, L'a') + L"\\Folder\\" + std::wstring(51, L'b') +
+           L"\\TAVRUNE.EXE",
+       L"Folde"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(forms::ApplicationTitle(c.path), c.title) << forms::Narrow(c.path);
+    EXPECT_EQ(forms::TApplication::TitleOf(c.path), c.title) << forms::Narrow(c.path);
 }
 
 TEST(Win32DisplayText, KeepsEveryByte) {
@@ -650,28 +654,29 @@ TEST_F(Win32FormTest, LongStatusTextKeepsTheLabelsSize) {
 }
 
 // The rule with the real font: the font grows with the display; the
-// controls by the measured text height over the stored 13, unless they
-// measure the same.
+// controls by the text height measured there over the one measured at the
+// design's resolution, unless they measure the same.
 TEST(Win32ScalingRule, FollowsTheMeasuredTextHeight) {
   const std::wstring face = forms::Widen(kForm1Design.font.name);
+  const int design_text_height = forms::TForm::MeasureTextHeight(face, 11);
   for (int pixels_per_inch : {96, 120, 144, 192}) {
     SCOPED_TRACE(pixels_per_inch);
-    int font_height = 11;
-    const forms::ScaleFactor factor = forms::ScaleDesign(
-        kForm1Design, pixels_per_inch, font_height,
+    const forms::DesignScaling scaling = forms::ScaleDesign(
+        kForm1Design, pixels_per_inch,
         [&](int height) { return forms::TForm::MeasureTextHeight(face, height); });
+    const forms::ScaleFactor factor = scaling.controls;
     if (pixels_per_inch == kForm1Design.pixels_per_inch) {
-      EXPECT_EQ(font_height, 11);
+      EXPECT_EQ(scaling.font_height, 11);
       EXPECT_EQ(factor.numerator, factor.denominator);
       continue;
     }
-    EXPECT_EQ(font_height, ::MulDiv(11, pixels_per_inch, 96));
-    const int measured = forms::TForm::MeasureTextHeight(face, font_height);
-    if (measured == kForm1Design.text_height) {
+    EXPECT_EQ(scaling.font_height, ::MulDiv(11, pixels_per_inch, 96));
+    const int measured = forms::TForm::MeasureTextHeight(face, scaling.font_height);
+    if (measured == design_text_height) {
       EXPECT_EQ(factor.numerator, factor.denominator);
     } else {
       EXPECT_EQ(factor.numerator, measured);
-      EXPECT_EQ(factor.denominator, kForm1Design.text_height);
+      EXPECT_EQ(factor.denominator, design_text_height);
     }
   }
 }
@@ -683,10 +688,11 @@ TEST(Win32ScaledWindow, ControlsFollowTheRuleForThisDisplay) {
   const int pixels_per_inch = ::GetDeviceCaps(screen, LOGPIXELSY);
   ::ReleaseDC(nullptr, screen);
   const std::wstring face = forms::Widen(kForm1Design.font.name);
-  int font_height = ::MulDiv(kForm1Design.font.points, kForm1Design.pixels_per_inch, 72);
-  const forms::ScaleFactor factor =
-      forms::ScaleDesign(kForm1Design, pixels_per_inch, font_height,
+  const forms::DesignScaling scaling =
+      forms::ScaleDesign(kForm1Design, pixels_per_inch,
                          [&](int height) { return forms::TForm::MeasureTextHeight(face, height); });
+  const int font_height = scaling.font_height;
+  const forms::ScaleFactor factor = scaling.controls;
   std::printf("display %d pixels per inch: font %d pixels, controls x%d/%d\n", pixels_per_inch,
               font_height, factor.numerator, factor.denominator);
   TForm1 form;

@@ -9,9 +9,8 @@
 #include <QStyleFactory>
 #include <QWidget>
 
-#include "gui/forms/qt/application_title.hpp"
+#include "gui/forms/application_title.hpp"
 #include "gui/forms/qt/display_text.hpp"
-#include "keldo/failure_text.hpp"
 
 namespace keldo::forms {
 
@@ -39,7 +38,17 @@ void UseDesignStyle() {
 
 }  // namespace
 
-TApplication::TApplication() : title_(ApplicationTitle(QCoreApplication::applicationFilePath())) {
+QString TApplication::TitleOf(const QString& path) {
+  const std::u16string title =
+      ApplicationTitle(path.toStdU16String(), [](std::u16string_view text) {
+        return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()))
+            .toLower()
+            .toStdU16String();
+      });
+  return QString::fromStdU16String(title);
+}
+
+TApplication::TApplication() : title_(TitleOf(QCoreApplication::applicationFilePath())) {
   SubstituteDesignFonts();
   UseDesignStyle();
   const QDir icon_images(QStringLiteral(":/icons/MAINICON"));
@@ -47,12 +56,16 @@ TApplication::TApplication() : title_(ApplicationTitle(QCoreApplication::applica
     icon_.addFile(icon_images.filePath(image));
   }
   if (!icon_.isNull()) QApplication::setWindowIcon(icon_);
+  SetFailureBox([this](const std::string& box_text) { ShowFailureBox(box_text); });
   Application = this;
 }
 
 TApplication::~TApplication() {
   forms_.clear();
-  if (Application == this) Application = nullptr;
+  if (Application == this) {
+    SetFailureBox({});
+    Application = nullptr;
+  }
 }
 
 void TApplication::Adopt(std::unique_ptr<QWidget> form) { forms_.push_back(std::move(form)); }
@@ -73,9 +86,8 @@ int TApplication::Run() {
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-void TApplication::ShowException(const std::string& message) {
-  QMessageBox box(QMessageBox::Critical, title_, DisplayText(FailureDisplayText(message)),
-                  QMessageBox::Ok);
+void TApplication::ShowFailureBox(const std::string& box_text) {
+  QMessageBox box(QMessageBox::Critical, title_, DisplayText(box_text), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   box.setDefaultButton(QMessageBox::Ok);
@@ -83,20 +95,6 @@ void TApplication::ShowException(const std::string& message) {
   box.exec();
   QWidget* active_again = active_before != nullptr ? active_before.data() : MainForm();
   if (active_again != nullptr && active_again->isVisible()) active_again->activateWindow();
-}
-
-void TApplication::HandleException(std::exception_ptr failure) noexcept {
-  try {
-    ShowException(FailureMessage(failure));
-  } catch (...) {
-    // Showing the failure failed as well (out of memory); there is nowhere
-    // left to report it, and the event loop must go on.
-  }
-}
-
-void DispatchEvent(const std::function<void()>& handler) noexcept {
-  const std::exception_ptr failure = RunHandler(handler);
-  if (failure != nullptr && Application != nullptr) Application->HandleException(failure);
 }
 
 }  // namespace keldo::forms

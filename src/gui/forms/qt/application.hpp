@@ -13,10 +13,8 @@
 // construction; it is the caption of every failure message box. The first
 // form created is the main form; closing it ends the event loop.
 //
-// Failures never cross the toolkit's event loop: every event handler runs
-// through DispatchEvent, which catches whatever leaves it and hands it to
-// HandleException, whose message box shows the failure's message with a full
-// stop added by FailureDisplayText.
+// The failure display is the forms layer's (failure_dispatch.hpp); this
+// object installs its message box there for its life.
 #pragma once
 
 #include <QIcon>
@@ -29,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-#include "gui/forms/failure_message.hpp"
+#include "gui/forms/failure_dispatch.hpp"
 
 namespace keldo::forms {
 
@@ -45,6 +43,8 @@ class TApplication {
   TApplication& operator=(const TApplication&) = delete;
 
   const QString& Title() const noexcept { return title_; }
+  // The title of an executable at `path` (ApplicationTitle).
+  static QString TitleOf(const QString& path);
   const QIcon& Icon() const noexcept { return icon_; }
 
   // Creates a form of type Form into `reference`; the first becomes the
@@ -66,20 +66,22 @@ class TApplication {
   // returns the process's exit code.
   int Run();
 
-  // The default failure display for a failure that left an event handler:
-  // a modal message box with the message, the title as its caption, one OK
-  // button and the stop icon. Returns when the user has closed it; the
-  // window that was active before it (else the main form) is activated
-  // again, since without a window manager nothing else would.
-  void HandleException(std::exception_ptr failure) noexcept;
+  // The default failure display for a failure that left an event handler
+  // (HandleFailure), and for a message (ShowFailureMessage).
+  void HandleException(std::exception_ptr failure) noexcept { HandleFailure(failure); }
+  void ShowException(const std::string& message) { ShowFailureMessage(message); }
 
   // Handles the events waiting now (input, repaints, close requests) and
   // returns: for a handler that waits and must keep the windows alive.
   static void ProcessMessages();
-  void ShowException(const std::string& message);
 
  private:
   void Adopt(std::unique_ptr<QWidget> form);
+  // The failure box: a modal message box with `box_text`, the title as its
+  // caption, one OK button and the stop icon. Returns when the user has
+  // closed it; the window that was active before it (else the main form)
+  // is activated again, since without a window manager nothing else would.
+  void ShowFailureBox(const std::string& box_text);
 
   QString title_;
   QIcon icon_;
@@ -88,9 +90,5 @@ class TApplication {
 
 // The application object; null before a TApplication exists.
 extern TApplication* Application;
-
-// Runs an event handler; a failure that leaves it goes to
-// Application->HandleException and goes no further.
-void DispatchEvent(const std::function<void()>& handler) noexcept;
 
 }  // namespace keldo::forms

@@ -2,7 +2,7 @@
 
 #include <QKeyEvent>
 
-#include "gui/forms/qt/application.hpp"
+#include "gui/forms/failure_dispatch.hpp"
 #include "gui/forms/qt/display_text.hpp"
 
 namespace keldo::forms {

@@ -6,10 +6,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "gui/forms/tab_order.hpp"
 
 namespace keldo::forms {
 
@@ -47,22 +48,20 @@ TForm::TForm(QWidget* parent)
 
 void TForm::CreateFromDesign(const FormDesign& design,
                              std::initializer_list<EventBinding> handlers) {
-  const DesignResolution resolution{design.pixels_per_inch};
   setObjectName(Text(design.name));
   client_->setObjectName(Text(design.name));
   setWindowTitle(Text(design.caption));
   outer_size_ = QSize(design.width, design.height);
+
+  const QString face = Text(design.font.name);
+  const QScreen* display = screen();
+  const DesignScaling scaling = ScaleForDisplay(
+      design, face, display != nullptr ? qRound(display->logicalDotsPerInchY()) : 0);
+  scale_ = scaling.controls;
   CreateControls(design, handlers);
   SetTabOrder(design);
-
-  // The design's font is in points at the design's resolution; the form
-  // keeps its height in pixels from then on.
-  QFont font(Text(design.font.name));
-  font.setPixelSize(MulDiv(design.font.points, resolution.pixels_per_inch, 72));
-  const QScreen* display = screen();
-  const int display_pixels_per_inch =
-      display != nullptr ? qRound(display->logicalDotsPerInchY()) : resolution.pixels_per_inch;
-  scale_ = ScaleForDisplay(*client_, font, resolution, display_pixels_per_inch);
+  QFont font(face);
+  font.setPixelSize(scaling.font_height);
   setFont(font);
   client_->setFont(font);
 
@@ -78,7 +77,8 @@ void TForm::CreateFromDesign(const FormDesign& design,
 }
 
 void TForm::CreateControls(const FormDesign& design, std::initializer_list<EventBinding> handlers) {
-  for (const ControlDesign& control : design.controls) {
+  for (const ControlDesign& stored : design.controls) {
+    const ControlDesign control = Scaled(stored, scale_);
     QWidget* parent =
         control.parent == design.name ? client_ : FindControl<QWidget>(control.parent);
     if (parent == nullptr) {
@@ -123,24 +123,10 @@ void TForm::CreateControls(const FormDesign& design, std::initializer_list<Event
 }
 
 void TForm::SetTabOrder(const FormDesign& design) {
-  // Depth first: the children of each parent in their tab order, each
-  // followed by its own children.
   std::vector<QWidget*> order;
-  const auto visit = [&](const auto& self, std::string_view parent) -> void {
-    std::vector<const ControlDesign*> children;
-    for (const ControlDesign& control : design.controls) {
-      if (control.parent == parent && control.tab_order) children.push_back(&control);
-    }
-    std::stable_sort(children.begin(), children.end(),
-                     [](const ControlDesign* a, const ControlDesign* b) {
-                       return *a->tab_order < *b->tab_order;
-                     });
-    for (const ControlDesign* child : children) {
-      if (TakesFocus(child->kind)) order.push_back(FindControl<QWidget>(child->name));
-      self(self, child->name);
-    }
-  };
-  visit(visit, design.name);
+  for (const ControlDesign* control : FocusOrder(design)) {
+    order.push_back(FindControl<QWidget>(control->name));
+  }
   for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 

@@ -10,10 +10,9 @@
 // - the window's outer size, frame included where the window system
 //   reports its frame (otherwise the client size);
 // - the font in points, turned into a pixel height at the design's
-//   resolution, which drives the display scaling rule (ScaleForDisplay); the
-//   rule measures the font at hand rather than taking the stored text
-//   height;
-// - the tab order, parent by parent;
+//   resolution, and the display scaling rule (ScaleForDisplay) for the
+//   display the form is created on;
+// - the tab order (FocusOrder);
 // - a button's click handler by name, one of `handlers`; a name without a
 //   handler is a fault of the program and throws std::logic_error.
 //

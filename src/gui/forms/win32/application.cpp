@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "gui/forms/application_title.hpp"
 #include "gui/forms/win32/text.hpp"
-#include "keldo/failure_text.hpp"
 
 namespace keldo::forms {
 
@@ -29,7 +29,19 @@ std::wstring ExecutablePath() {
 
 }  // namespace
 
-TApplication::TApplication() : title_(ApplicationTitle(ExecutablePath())) {
+std::wstring TApplication::TitleOf(std::wstring_view path) {
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  const std::u16string title = ApplicationTitle(
+      std::u16string_view(reinterpret_cast<const char16_t*>(path.data()), path.size()),
+      [](std::u16string_view text) {
+        std::wstring lower(reinterpret_cast<const wchar_t*>(text.data()), text.size());
+        if (!lower.empty()) ::CharLowerBuffW(lower.data(), static_cast<DWORD>(lower.size()));
+        return std::u16string(reinterpret_cast<const char16_t*>(lower.data()), lower.size());
+      });
+  return std::wstring(reinterpret_cast<const wchar_t*>(title.data()), title.size());
+}
+
+TApplication::TApplication() : title_(TitleOf(ExecutablePath())) {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   icon_ = static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON,
                                           ::GetSystemMetrics(SM_CXICON),
@@ -60,6 +72,7 @@ TApplication::TApplication() : title_(ApplicationTitle(ExecutablePath())) {
     ::SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
     ::SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
   }
+  SetFailureBox([this](const std::string& box_text) { ShowFailureBox(box_text); });
   Application = this;
 }
 
@@ -68,7 +81,10 @@ TApplication::~TApplication() {
   if (handle_ != nullptr) ::DestroyWindow(handle_);
   if (icon_ != nullptr) ::DestroyIcon(icon_);
   if (small_icon_ != nullptr) ::DestroyIcon(small_icon_);
-  if (Application == this) Application = nullptr;
+  if (Application == this) {
+    SetFailureBox({});
+    Application = nullptr;
+  }
 }
 
 void TApplication::ShowMainForm(int show_command) {
@@ -123,8 +139,8 @@ bool TApplication::ProcessMessages() {
   return true;
 }
 
-void TApplication::ShowException(const std::string& message) {
-  const std::wstring text = WideDisplayText(FailureDisplayText(message));
+void TApplication::ShowFailureBox(const std::string& box_text) {
+  const std::wstring text = WideDisplayText(box_text);
   HWND active = ::GetActiveWindow();
   // The box shows on the monitor of the window that was active.
   if (active != nullptr && handle_ != nullptr &&
@@ -164,15 +180,6 @@ void TApplication::ShowException(const std::string& message) {
   if (active != nullptr && ::IsWindow(active) != FALSE) ::SetActiveWindow(active);
 }
 
-void TApplication::HandleException(std::exception_ptr failure) noexcept {
-  try {
-    ShowException(FailureMessage(failure));
-  } catch (...) {
-    // Showing the failure failed as well (out of memory); there is nowhere
-    // left to report it, and the message loop must go on.
-  }
-}
-
 LRESULT CALLBACK TApplication::WindowProcedure(HWND window, UINT message, WPARAM wparam,
                                                LPARAM lparam) noexcept {
   TForm* main_form = Application != nullptr ? Application->MainForm() : nullptr;
@@ -201,11 +208,6 @@ LRESULT CALLBACK TApplication::WindowProcedure(HWND window, UINT message, WPARAM
       break;
   }
   return ::DefWindowProcW(window, message, wparam, lparam);
-}
-
-void DispatchEvent(const std::function<void()>& handler) noexcept {
-  const std::exception_ptr failure = RunHandler(handler);
-  if (failure != nullptr && Application != nullptr) Application->HandleException(failure);
 }
 
 }  // namespace keldo::forms

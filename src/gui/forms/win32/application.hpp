@@ -14,10 +14,8 @@
 // minimizing the main form minimizes it. The first form created is the
 // main form; closing it ends the message loop.
 //
-// Failures never cross the message loop: every event handler runs through
-// DispatchEvent, which catches whatever leaves it and hands it to
-// HandleException: a message box with the message and a full stop added by
-// FailureDisplayText.
+// The failure display is the forms layer's (failure_dispatch.hpp); this
+// object installs its message box there for its life.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -29,10 +27,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "gui/forms/failure_message.hpp"
+#include "gui/forms/failure_dispatch.hpp"
 #include "gui/forms/win32/form.hpp"
 
 namespace keldo::forms {
@@ -47,6 +46,8 @@ class TApplication {
   TApplication& operator=(const TApplication&) = delete;
 
   const std::wstring& Title() const noexcept { return title_; }
+  // The title of an executable at `path` (ApplicationTitle).
+  static std::wstring TitleOf(std::wstring_view path);
   HWND Handle() const noexcept { return handle_; }
   HICON Icon() const noexcept { return icon_; }
   HICON SmallIcon() const noexcept { return small_icon_; }
@@ -78,16 +79,18 @@ class TApplication {
   // stays for the message loop.
   static bool ProcessMessages();
 
-  // The default failure display for a failure that left an event handler:
-  // a message box owned by the application's window, with the message, the
-  // title as its caption, one OK button and the stop icon, on the monitor of
-  // the window that was active. Every visible window of the program is
-  // disabled while it is open;
-  // afterwards the window that was active before it becomes active again.
-  void HandleException(std::exception_ptr failure) noexcept;
-  void ShowException(const std::string& message);
+  // The default failure display for a failure that left an event handler
+  // (HandleFailure), and for a message (ShowFailureMessage).
+  void HandleException(std::exception_ptr failure) noexcept { HandleFailure(failure); }
+  void ShowException(const std::string& message) { ShowFailureMessage(message); }
 
  private:
+  // The failure box: a message box owned by the application's window, with
+  // `box_text`, the title as its caption, one OK button and the stop icon,
+  // on the monitor of the window that was active. Every visible window of
+  // the program is disabled while it is open; afterwards the window that
+  // was active before it becomes active again.
+  void ShowFailureBox(const std::string& box_text);
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam,
                                           LPARAM lparam) noexcept;
   bool Dispatch(MSG& message);
@@ -101,9 +104,5 @@ class TApplication {
 
 // The application object; null before a TApplication exists.
 extern TApplication* Application;
-
-// Runs an event handler; a failure that leaves it goes to
-// Application->HandleException and goes no further.
-void DispatchEvent(const std::function<void()>& handler) noexcept;
 
 }  // namespace keldo::forms

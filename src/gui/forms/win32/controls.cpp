@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "gui/forms/win32/application.hpp"
+#include "gui/forms/failure_dispatch.hpp"
 #include "gui/forms/win32/text.hpp"
 
 namespace keldo::forms {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "gui/forms/tab_order.hpp"
 #include "gui/forms/win32/application.hpp"
 #include "gui/forms/win32/text.hpp"
 
@@ -51,18 +52,12 @@ HFONT CreateDesignFont(std::wstring_view face, int pixel_height) {
 // controls that take it, so that the radio buttons lying over a frame
 // are painted above it.
 void StackInTabOrder(const FormDesign& design, const std::map<std::string_view, HWND>& windows) {
-  std::map<std::string_view, std::vector<const ControlDesign*>> children;
-  for (const ControlDesign& control : design.controls) {
-    children[control.parent].push_back(&control);
-  }
-  for (auto& [parent, list] : children) {
-    std::stable_sort(list.begin(), list.end(), [](const ControlDesign* a, const ControlDesign* b) {
-      const bool a_focus = TakesFocus(a->kind);
-      if (a_focus != TakesFocus(b->kind)) return a_focus;
-      return a->tab_order.value_or(INT32_MAX) < b->tab_order.value_or(INT32_MAX);
-    });
+  for (const auto& parent : windows) {
+    std::vector<const ControlDesign*> children = ChildrenInTabOrder(design, parent.first);
+    std::stable_partition(children.begin(), children.end(),
+                          [](const ControlDesign* control) { return TakesFocus(control->kind); });
     HWND after = HWND_TOP;
-    for (const ControlDesign* control : list) {
+    for (const ControlDesign* control : children) {
       HWND window = windows.at(control->name);
       ::SetWindowPos(window, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       after = window;
@@ -113,10 +108,11 @@ void TForm::CreateFromDesign(const FormDesign& design,
   }
 
   const std::wstring face = Widen(design.font.name);
-  int font_height = ::MulDiv(design.font.points, design.pixels_per_inch, 72);
-  scale_ = ScaleDesign(design, DisplayPixelsPerInch({design.left, design.top}), font_height,
-                       [&](int height) { return MeasureTextHeight(face, height); });
-  font_ = CreateDesignFont(face, font_height);
+  const DesignScaling scaling =
+      ScaleDesign(design, DisplayPixelsPerInch({design.left, design.top}),
+                  [&face](int height) { return MeasureTextHeight(face, height); });
+  scale_ = scaling.controls;
+  font_ = CreateDesignFont(face, scaling.font_height);
 
   const std::wstring caption = Widen(design.caption);
   HWND owner = Application != nullptr ? Application->Handle() : nullptr;
@@ -130,20 +126,13 @@ void TForm::CreateFromDesign(const FormDesign& design,
   std::map<std::string_view, HWND> windows{{design.name, handle_}};
   std::set<std::string_view> parents_with_radio_buttons;
   int id = kFirstControlId;
-  const auto scaled = [this](int value) {
-    return ::MulDiv(value, scale_.numerator, scale_.denominator);
-  };
   for (const ControlDesign& stored : design.controls) {
     const auto parent = windows.find(stored.parent);
     if (parent == windows.end()) {
       throw std::logic_error("the design places " + std::string(stored.name) +
                              " on an unknown parent " + std::string(stored.parent));
     }
-    ControlDesign control = stored;
-    control.left = scaled(stored.left);
-    control.top = scaled(stored.top);
-    control.width = scaled(stored.width);
-    control.height = scaled(stored.height);
+    const ControlDesign control = Scaled(stored, scale_);
     const bool first_radio = control.kind == ControlKind::RadioButton &&
                              parents_with_radio_buttons.insert(control.parent).second;
     HWND window = CreateControlWindow(control, parent->second, id++, first_radio);
@@ -324,7 +313,7 @@ LRESULT CALLBACK TForm::WindowProcedure(HWND window, UINT message, WPARAM wparam
     return form->HandleMessage(message, wparam, lparam);
   } catch (...) {
     // Nothing may leave a window procedure into the system's code.
-    if (Application != nullptr) Application->HandleException(std::current_exception());
+    HandleFailure(std::current_exception());
     return 0;
   }
 }

@@ -13,7 +13,7 @@
 // - the button-face colour behind the form and every control, the design's
 //   font on every control (WM_SETFONT);
 // - the display scaling rule (ScaleDesign) for the display the window is
-//   created on;
+//   created on, with the font measured by MeasureTextHeight;
 // - the tab order: the children of each parent in their tab order (the
 //   frames, which take no focus, stacked below the controls they hold);
 // - a button's click handler by name, one of `handlers`; a name without a
@@ -38,33 +38,10 @@
 #include <vector>
 
 #include "gui/forms/design.hpp"
+#include "gui/forms/design_scaling.hpp"
 #include "gui/forms/win32/controls.hpp"
 
 namespace keldo::forms {
-
-// The factor the scaling rule applies to the controls' positions and sizes,
-// as (numerator, denominator); (1, 1) keeps the design.
-struct ScaleFactor {
-  int numerator = 1;
-  int denominator = 1;
-};
-
-// The display scaling rule. On a display of the design's resolution nothing
-// changes. On another, the font's height is multiplied by display / design
-// resolution (`font_height`, in pixels, is updated); then `text_height`
-// measures that font, and when it differs from the design's stored text
-// height, every control is multiplied by measured / stored.
-template <class MeasureTextHeight>
-ScaleFactor ScaleDesign(const FormDesign& design, int display_pixels_per_inch, int& font_height,
-                        MeasureTextHeight text_height) {
-  if (display_pixels_per_inch <= 0 || display_pixels_per_inch == design.pixels_per_inch) {
-    return {};
-  }
-  font_height = ::MulDiv(font_height, display_pixels_per_inch, design.pixels_per_inch);
-  const int measured = text_height(font_height);
-  if (measured == design.text_height || measured <= 0) return {};
-  return {measured, design.text_height};
-}
 
 class TForm : public TObject {
  public:

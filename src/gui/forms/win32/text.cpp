@@ -50,16 +50,4 @@ std::string Narrow(std::wstring_view wide) {
   return text;
 }
 
-std::wstring ApplicationTitle(std::wstring_view executable_path) {
-  const std::size_t separator = executable_path.find_last_of(L"\\/");
-  std::wstring name(separator == std::wstring_view::npos ? executable_path
-                                                         : executable_path.substr(separator + 1));
-  const std::size_t period = name.find(L'.');
-  if (period != std::wstring::npos) name.resize(period);
-  if (name.size() > 1) {
-    ::CharLowerBuffW(name.data() + 1, static_cast<DWORD>(name.size() - 1));
-  }
-  return name;
-}
-
 }  // namespace keldo::forms

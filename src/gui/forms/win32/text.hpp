@@ -15,10 +15,4 @@ std::wstring WideDisplayText(std::string_view eight_bit_text);
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view wide);
 
-// The application title of an executable at `executable_path`: its file
-// name after the last backslash (or slash), cut at its first period, every
-// character but the first in lower case. So C:\TOOL.EXE gives "Tool" and
-// my.tool.exe gives "my". The whole path is used however long it is.
-std::wstring ApplicationTitle(std::wstring_view executable_path);
-
 }  // namespace keldo::forms

@@ -1,0 +1,15 @@
+#include "gui/forms/application_title.hpp"
+
+namespace keldo::forms {
+
+std::u16string ApplicationTitle(std::u16string_view executable_path, const LowerCase& lower,
+                                std::u16string_view separators) {
+  std::u16string_view name = executable_path.substr(0, kTitlePathLength);
+  const std::size_t separator = name.find_last_of(separators);
+  if (separator != std::u16string_view::npos) name.remove_prefix(separator + 1);
+  name = name.substr(0, name.find(u'.'));
+  if (name.empty()) return {};
+  return std::u16string(name.substr(0, 1)) + lower(name.substr(1));
+}
+
+}  // namespace keldo::forms

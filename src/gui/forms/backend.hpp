@@ -1,0 +1,49 @@
+// What a backend of the forms layer offers (Qt Widgets in qt/, Win32 in
+// win32/), listed once. The program's own code (the main window tavrune1,
+// the program's start) uses nothing of a backend but this; everything that
+// is the same on every toolkit -- the design table (design.hpp), the
+// scaling rule (design_scaling.hpp), the tab order (tab_order.hpp), the
+// application title (application_title.hpp) and the failure display
+// (failure_dispatch.hpp) -- stays here in forms/, and a backend builds on
+// it.
+//
+// In namespace keldo::forms a backend defines:
+// - TObject, what raises an event, and TNotifyEvent, an event handler
+//   std::function<void(TObject*)>;
+// - TButton (OnClick, raised through DispatchEvent), TPanel, TGroupBox,
+//   TRadioGroup, TLabel (SetCaption with one of the core's 8-bit texts) and
+//   TRadioButton (Checked);
+// - TForm, built by a derived form's CreateFromDesign(design, handlers)
+//   with the design's position, outer size, font, scaling (ScaleDesign),
+//   tab order (FocusOrder), colours and scroll bars; FindControl<Kind>(name),
+//   Repaint() (paints every pending change before it returns, handling no
+//   other event), Close(), the virtual CloseQuery() and DesignScale();
+// - TApplication: the title (ApplicationTitle of the executable, and
+//   TitleOf for any path), CreateForm(reference), MainForm(), Run(), the
+//   static ProcessMessages(), and the failure box, which it installs with
+//   SetFailureBox for its life; `Application`, the one application object.
+// FormsBackend below checks the part that the program's code calls.
+#pragma once
+
+#include <concepts>
+#include <string>
+
+#include "gui/forms/design_scaling.hpp"
+
+namespace keldo::forms {
+
+template <class Form, class Label, class RadioButton, class Application>
+concept FormsBackend = requires(Form& form, const Form& shown, Label& label,
+                                const RadioButton& radio, Application& application,
+                                const std::string& text) {
+  form.Repaint();
+  form.Close();
+  { shown.DesignScale() } -> std::same_as<ScaleFactor>;
+  label.SetCaption(text);
+  { radio.Checked() } -> std::convertible_to<bool>;
+  application.ShowException(text);
+  Application::ProcessMessages();
+  application.Title();
+};
+
+}  // namespace keldo::forms
