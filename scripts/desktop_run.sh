@@ -25,10 +25,10 @@
 # With --argument the program starts in / and is given the working folder as
 # its argument, as a desktop entry or a file manager starts it.
 # With --dpi the desktop's font resolution (Xft.dpi) is DPI, as a desktop's
-# settings set it: the window keeps its stored place and outer size, and its
-# controls grow; at 120 the run of step 2 clicks "High Precision
-# Coefficients" where the grown control lies first, and expects the high
-# precision units.
+# settings set it: the window keeps its stored place and outer size, its
+# controls grow so that they no longer fit (it shows scroll bars, and Start
+# lies outside the visible part), and step 2 presses Space on the focused
+# Start instead of clicking it.
 # Without --folder it works in a new temporary folder. Screenshots go to
 # SCREENSHOT and, for steps 2 and 3, SCREENSHOT with "-complete" and
 # "-failure" before ".png". Windows are found, clicked and closed with
@@ -176,26 +176,18 @@ painted() {
 within 30 painted || fail "the window is not painted (mean brightness $mean)"
 echo "screenshot: $screenshot (mean brightness of the window: $mean)"
 
-# A point in the client area: (LEFT, TOP) of the design grown by the
-# desktop's resolution as the controls grow (not exactly: the middle of a
-# control lies inside it for any text height near that resolution's).
-client_point() {
-  local scale=${dpi:-96}
-  echo "$(($1 * scale / 96)) $(($2 * scale / 96))"
+# The middle of Start (left 312, top 8, 75 by 25) in the client area; with
+# grown controls, Space on Start, which has the focus from the start.
+click_start() {
+  if [ -n "$dpi" ]; then
+    xdotool key space
+  else
+    xdotool mousemove --window "$window" 349 20 click 1
+  fi
 }
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
-# The middle of Start (left 312, top 8, 75 by 25).
-click_start() { click $(client_point 349 20); }
 units_written() { [ -f ixsat.pas ] && [ -f elsat.pas ]; }
 
-precision=low data=lowprec
 if [ -d lowprec ]; then
-  if [ "$dpi" = 120 ]; then
-    # The middle of "High Precision Coefficients" (24, 112, 265 by 17 in
-    # the client area), grown; unscaled, the point lies below the control.
-    click $(client_point 40 120)
-    precision=high data=higprec
-  fi
   rm -f ixsat.pas elsat.pas
   click_start
   if within 60 units_written; then
@@ -206,10 +198,10 @@ if [ -d lowprec ]; then
     if [ -n "$convert" ]; then
       mkdir -p .window-units
       cp ixsat.pas elsat.pas .window-units/
-      "$convert" "--$precision" --quiet
+      "$convert" --low --quiet
       cmp ixsat.pas .window-units/ixsat.pas && cmp elsat.pas .window-units/elsat.pas &&
-        echo "tavrune-convert --$precision wrote the same units" ||
-        fail "tavrune-convert --$precision wrote other units"
+        echo "tavrune-convert --low wrote the same units" ||
+        fail "tavrune-convert --low wrote other units"
       rm -rf .window-units
     fi
   else
@@ -218,7 +210,7 @@ if [ -d lowprec ]; then
   fi
 
   if [ -n "$failure" ]; then
-    rm "$data/jupiter.2004"
+    rm lowprec/jupiter.2004
     click_start
     # The box is captioned with the application title, from the file name.
     title=$(basename "$tavrune")

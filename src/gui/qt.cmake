@@ -9,7 +9,8 @@ add_library(keldo_forms STATIC
   forms/qt/controls.cpp forms/qt/controls.hpp
   forms/qt/design_scaling.cpp forms/qt/design_scaling.hpp
   forms/qt/display_text.cpp forms/qt/display_text.hpp
-  forms/qt/form.cpp forms/qt/form.hpp)
+  forms/qt/form.cpp forms/qt/form.hpp
+  forms/qt/toolkit_scaling.cpp forms/qt/toolkit_scaling.hpp)
 add_library(keldo::forms ALIAS keldo_forms)
 set_target_properties(keldo_forms PROPERTIES AUTOMOC ON)
 target_include_directories(keldo_forms PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>)

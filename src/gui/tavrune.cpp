@@ -7,6 +7,7 @@
 #include "gui/display_presence.hpp"
 #include "gui/folder_drop.hpp"
 #include "gui/forms/qt/application.hpp"
+#include "gui/forms/qt/toolkit_scaling.hpp"
 #include "gui/tavrune1.hpp"
 #include "gui/window_start.hpp"
 #include "keldo/io/interruption.hpp"
@@ -22,6 +23,7 @@ int main(int argc, char* argv[]) {
   keldo::gui::DisplayOpening display(keldo::gui::DisplayDescription(
       command.platform,
       command.display_given ? std::optional<QString>(command.display) : std::nullopt));
+  keldo::forms::LeaveScalingToTheForms();
   QApplication toolkit(argc, argv);
   display.Opened();
   QCoreApplication::setApplicationVersion(QStringLiteral(KELDO_VERSION));
