@@ -8,7 +8,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
 #include <QEvent>
 #include <QImage>
 #include <QLabel>
@@ -28,6 +27,7 @@
 #include "gui/tavrune1.hpp"
 #include "gui/tavrune1_design.hpp"
 #include "support/coefficient_fixtures.hpp"
+#include "support/current_directory.hpp"
 #include "support/temp_dir.hpp"
 
 Q_DECLARE_METATYPE(keldo::PrecisionModel)
@@ -35,19 +35,7 @@ Q_DECLARE_METATYPE(keldo::PrecisionModel)
 namespace keldo {
 namespace {
 
-// Makes a directory the current one for the life of the object.
-class CurrentDirectory {
- public:
-  explicit CurrentDirectory(const std::filesystem::path& path) : previous_(QDir::currentPath()) {
-    QDir::setCurrent(QString::fromStdString(path.string()));
-  }
-  ~CurrentDirectory() { QDir::setCurrent(previous_); }
-  CurrentDirectory(const CurrentDirectory&) = delete;
-  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
-
- private:
-  QString previous_;
-};
+using testing::CurrentDirectory;
 
 // Records the text of a label each time it is painted.
 class PaintedTexts : public QObject {

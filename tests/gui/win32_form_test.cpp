@@ -34,6 +34,7 @@
 #include "keldo/io/windows_file_system.hpp"
 #include "keldo/run/planet_table.hpp"
 #include "support/coefficient_fixtures.hpp"
+#include "support/current_directory.hpp"
 #include "support/temp_dir.hpp"
 
 namespace keldo {
@@ -72,20 +73,7 @@ std::string DesignRect(const forms::ControlDesign& c) {
          "x" + std::to_string(c.height);
 }
 
-// Makes a directory the current one for the life of the object.
-class CurrentDirectory {
- public:
-  explicit CurrentDirectory(const std::filesystem::path& path)
-      : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(path);
-  }
-  ~CurrentDirectory() { std::filesystem::current_path(previous_); }
-  CurrentDirectory(const CurrentDirectory&) = delete;
-  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
-
- private:
-  std::filesystem::path previous_;
-};
+using testing::CurrentDirectory;
 
 // What one failure box showed, seen from a hook on the thread's windows.
 struct ShownBox {

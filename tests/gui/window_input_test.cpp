@@ -20,6 +20,7 @@
 #include "gui/modal_box_watch.hpp"
 #include "gui/tavrune1.hpp"
 #include "support/coefficient_fixtures.hpp"
+#include "support/current_directory.hpp"
 #include "support/temp_dir.hpp"
 
 namespace keldo {
@@ -28,19 +29,7 @@ namespace {
 
 QString Text(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
-// Makes a directory the current one for the life of the object.
-class CurrentDirectory {
- public:
-  explicit CurrentDirectory(const QString& path) : previous_(QDir::currentPath()) {
-    QDir::setCurrent(path);
-  }
-  ~CurrentDirectory() { QDir::setCurrent(previous_); }
-  CurrentDirectory(const CurrentDirectory&) = delete;
-  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
-
- private:
-  QString previous_;
-};
+using testing::CurrentDirectory;
 
 // Sends a drag of `data` over `window` and drops it; returns whether the
 // drag was accepted on entering and the drop on dropping.
@@ -121,7 +110,7 @@ class WindowInputTest : public QObject {
 
   void keypadEnterClicksStartAndTheFocusComesBack() {
     testing::TempDir empty;  // no lowprec: the run fails at once
-    const CurrentDirectory inside(Text(empty.Path()));
+    const CurrentDirectory inside(empty.Path());
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->Button1));
     testing::ModalBoxWatch watch;
     QTest::keyClick(Form1->Button1, Qt::Key_Enter, Qt::KeypadModifier);
@@ -151,7 +140,7 @@ class WindowInputTest : public QObject {
     testing::TempDir before;
     testing::TempDir dropped;
     std::filesystem::create_directory(dropped / "lowprec");
-    const CurrentDirectory inside(Text(before.Path()));
+    const CurrentDirectory inside(before.Path());
     const gui::FolderDrop drop(*Form1);
     QVERIFY(Form1->acceptDrops());
 
@@ -190,7 +179,7 @@ class WindowInputTest : public QObject {
     testing::TempDir chosen;
     std::filesystem::create_directory(chosen / "higprec");
     if (holds_data) std::filesystem::create_directory(start / "lowprec");
-    const CurrentDirectory inside(Text(start.Path()));
+    const CurrentDirectory inside(start.Path());
     const FolderDialogAnswer answer(cancel ? QString() : Text(chosen.Path()));
     gui::AskForDataFolderIfNone(nullptr);
     QCOMPARE(answer.Shown(), !holds_data);
