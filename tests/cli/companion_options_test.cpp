@@ -119,7 +119,7 @@ TEST_F(CompanionOptions, IfChangedLeavesCurrentUnitsUntouchedAndReplacesChangedO
   std::vector<std::string> words = testing::SampleHeader(1, 2, 2003, 2).Words();
   std::string mars = ReadBytes(Data() / "lowprec/mars.2003");
   words.back() = "2452640.5";
-  mars.replace(0, 370, testing::HeaderRecordBytes(words));
+  mars.replace(0, RecordSize, testing::HeaderRecordBytes(words));
   WriteBytes(Data() / "lowprec/mars.2003", mars);
   const ProcessResult changed =
       Convert({"--quiet", "-C", Data().string(), "-o", Out().string(), "--if-changed"});
@@ -132,7 +132,7 @@ TEST_F(CompanionOptions, IfChangedLeavesCurrentUnitsUntouchedAndReplacesChangedO
   const FileStamp ixsat_now = StampOf(Out() / "ixsat.pas");
   const FileStamp elsat_now = StampOf(Out() / "elsat.pas");
   std::string jupiter = ReadBytes(Data() / "lowprec/jupiter.2010");
-  jupiter.replace(370 + 29, 17, " 0.5000000000E+00");  // record 1, cmx[1]
+  jupiter.replace(RecordSize + 29, 17, " 0.5000000000E+00");  // record 1, cmx[1]
   WriteBytes(Data() / "lowprec/jupiter.2010", jupiter);
   const std::string ixsat_bytes = ReadBytes(Out() / "ixsat.pas");
   EXPECT_EQ(

@@ -19,6 +19,7 @@
 #include "keldo/run/precision_model.hpp"
 #include "sample_data_set.hpp"
 #include "support/coefficient_fixtures.hpp"
+#include "support/companion_failure.hpp"
 #include "support/earlier_units.hpp"
 #include "support/ordinary_user.hpp"
 #include "support/subprocess.hpp"
@@ -29,6 +30,7 @@ namespace keldo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Failure;
 using testing::Listing;
 using testing::ProcessResult;
 using testing::ReadBytes;
@@ -36,7 +38,6 @@ using testing::TempDir;
 using testing::WriteBytes;
 using namespace std::string_literals;  // "\0" inside texts
 
-constexpr std::size_t kRecord = 370;
 constexpr int kRecordsPerFile = 2;
 using testing::kOldElsat;
 using testing::kOldIxsat;
@@ -57,7 +58,7 @@ std::size_t Cfy(int i) { return 301 + 17 * static_cast<std::size_t>(i - 1); }
 // Overwrites bytes of element record `record` (from 1) of a file.
 void PatchRecord(const fs::path& file, int record, std::size_t offset, const std::string& bytes) {
   std::string content = ReadBytes(file);
-  content.replace(static_cast<std::size_t>(record) * kRecord + offset, bytes.size(), bytes);
+  content.replace(static_cast<std::size_t>(record) * RecordSize + offset, bytes.size(), bytes);
   WriteBytes(file, content);
 }
 
@@ -70,7 +71,7 @@ void RewriteHeader(const fs::path& file, int planet_number, int year,
       testing::SampleHeader(planet_number, planet.satellite_count, year, kRecordsPerFile).Words();
   edit(words);
   std::string content = ReadBytes(file);
-  content.replace(0, kRecord, testing::HeaderRecordBytes(words));
+  content.replace(0, RecordSize, testing::HeaderRecordBytes(words));
   WriteBytes(file, content);
 }
 
@@ -141,21 +142,17 @@ TEST_P(BadInputTest, FailsWithItsMessageAndKeepsTheEarlierUnits) {
   EXPECT_EQ(Listing(dir_.Path()), before);
 }
 
-std::string Failure(const std::string& location_and_text) {
-  return "tavrune-convert: " + location_and_text + "\n";
-}
-
 // The fixture writer's header of mars is: SAT HDR 101 102 1.25 2.25 1.5 2.5
 // <ienrf> <djori>; the words below are indices into that list.
 const BadInput kBadInputs[] = {
     // Files of the wrong size.
     {"TruncatedInsideARecord",
-     [](const fs::path& d) { fs::resize_file(d / "mars.1997", 2 * kRecord + 100); },
+     [](const fs::path& d) { fs::resize_file(d / "mars.1997", 2 * RecordSize + 100); },
      Failure("lowprec/mars.1997: record 2: Read beyond end of file.")},
     {"TruncatedInsideTheHeader",
      [](const fs::path& d) { fs::resize_file(d / "jupiter.1997", 200); },
      Failure("lowprec/jupiter.1997: header: Read beyond end of file.")},
-    {"HeaderOnly", [](const fs::path& d) { fs::resize_file(d / "saturne.2003", kRecord); },
+    {"HeaderOnly", [](const fs::path& d) { fs::resize_file(d / "saturne.2003", RecordSize); },
      Failure("lowprec/saturne.2003: record 1: Read beyond end of file.")},
     {"EmptyFile", [](const fs::path& d) { fs::resize_file(d / "uranus.2020", 0); },
      Failure("lowprec/uranus.2020: header: Read beyond end of file.")},
@@ -294,7 +291,7 @@ TEST_F(ConvertCommand, CheckReportsEveryProblemOfEveryFile) {
   });
   fs::remove(d / "jupiter.2010");
   const std::string saturne = ReadBytes(d / "saturne.2004");
-  WriteBytes(d / "saturne.2004", saturne.substr(0, 2 * kRecord + 100));
+  WriteBytes(d / "saturne.2004", saturne.substr(0, 2 * RecordSize + 100));
   PatchRecord(d / "uranus.2020", 2, Cmy(6), " 0.12345D789D+01 ");
   const std::set<std::string> before = Listing(dir_.Path());
 

@@ -25,8 +25,10 @@
 
 #include "support/coefficient_fixtures.hpp"
 #include "support/command_wraps.hpp"
+#include "support/companion_failure.hpp"
 #include "support/earlier_units.hpp"
 #include "support/ordinary_user.hpp"
+#include "support/scene_rows.hpp"
 #include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_names.hpp"
@@ -35,12 +37,17 @@ namespace keldo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::EarlierUnitsScene;
+using testing::Failure;
 using testing::Listing;
+using testing::NoArrangement;
 using testing::Plain;
 using testing::ProcessResult;
 using testing::ReadBytes;
+using testing::SceneRow;
 using testing::Shell;
 using testing::Strace;
+using testing::Units;
 using testing::Wrap;
 using testing::WriteBytes;
 
@@ -52,10 +59,6 @@ using testing::kOldIxsat;
 
 bool IsRoot() { return ::geteuid() == 0; }
 
-bool HaveProgram(const std::string& name) {
-  return testing::RunProcess({"sh", "-c", "command -v " + name}).exit_code == 0;
-}
-
 // The units a clean run writes for the data set, converted once.
 const testing::UnitTexts& Reference() {
   static const testing::UnitTexts units = testing::CleanRunUnits(kModel, kRecordsPerFile);
@@ -66,36 +69,17 @@ const testing::UnitTexts& Reference() {
 class Scene : public testing::EarlierUnitsScene {
  public:
   Scene() : EarlierUnitsScene(kModel, kRecordsPerFile) {}
-
-  void GiveToNobody() const { ASSERT_TRUE(testing::GiveToNobody(Path())); }
 };
 
-enum class Units { Earlier, New };
-
-struct HostileCase {
-  const char* name;
-  std::function<void(const Scene&)> arrange;
-  Wrap wrap;
-  std::vector<std::string> options;  // besides -C DIR
-  int exit_code;
-  std::string expected_stderr;
-  Units units;
-  bool ordinary_user = false;  // run as nobody (as root: via setpriv)
-  bool needs_strace = false;
-  // Further checks after the common ones.
-  std::function<void(const Scene&)> check = [](const Scene&) {};
-};
-
-void PrintTo(const HostileCase& row, std::ostream* out) { *out << row.name; }
-
-std::string Failure(const std::string& text) { return "tavrune-convert: " + text + "\n"; }
+// The scene and everything in it nobody's.
+void GiveToNobody(const EarlierUnitsScene& scene) {
+  ASSERT_TRUE(testing::GiveToNobody(scene.Path()));
+}
 
 Wrap KillAt(const std::string& signal) {
   // The 60th openat comes while the coefficient files are being read.
   return Strace("inject=openat:signal=" + signal + ":when=60");
 }
-
-void Noop(const Scene&) {}
 
 mode_t ModeOf(const fs::path& path) {
   struct stat status {};
@@ -103,26 +87,26 @@ mode_t ModeOf(const fs::path& path) {
   return status.st_mode & 07777;
 }
 
-ino_t InodeOf(const fs::path& path) {
-  struct stat status {};
-  EXPECT_EQ(::stat(path.c_str(), &status), 0);
-  return status.st_ino;
-}
-
-const std::vector<HostileCase>& Cases() {
-  static const std::vector<HostileCase> cases = {
-      {"StdoutAndStderrClosed", Noop, Shell("true", ">&- 2>&-"), {}, 0, "", Units::New},
-      {"AllStandardDescriptorsClosed", Noop, Shell("true", "<&- >&- 2>&-"), {}, 0, "", Units::New},
+const std::vector<SceneRow>& Cases() {
+  static const std::vector<SceneRow> cases = {
+      {"StdoutAndStderrClosed", NoArrangement, Shell("true", ">&- 2>&-"), {}, 0, "", Units::New},
+      {"AllStandardDescriptorsClosed",
+       NoArrangement,
+       Shell("true", "<&- >&- 2>&-"),
+       {},
+       0,
+       "",
+       Units::New},
       // Standard input open: the summary must not reach the data directory.
       {"OnlyStdoutClosed",
-       Noop,
+       NoArrangement,
        Shell("true", ">&-"),
        {"--check", "--quiet"},
        0,
        "",
        Units::Earlier},
       {"CoefficientFileIsAFifoWithAWriter",
-       [](const Scene& scene) {
+       [](const EarlierUnitsScene& scene) {
          const fs::path fifo = scene / "higprec/jupiter.2003";
          fs::remove(fifo);
          ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
@@ -133,7 +117,7 @@ const std::vector<HostileCase>& Cases() {
        Failure("higprec/jupiter.2003: I/O error 1."),
        Units::Earlier},
       {"CoefficientFileIsADevice",
-       [](const Scene& scene) {
+       [](const EarlierUnitsScene& scene) {
          fs::remove(scene / "higprec/mars.1996");
          fs::create_symlink("/dev/zero", scene / "higprec/mars.1996");
        },
@@ -143,7 +127,7 @@ const std::vector<HostileCase>& Cases() {
        Failure("higprec/mars.1996: I/O error 1."),
        Units::Earlier},
       {"InterruptedBySigint",
-       Noop,
+       NoArrangement,
        KillAt("SIGINT"),
        {"--quiet"},
        128 + SIGINT,
@@ -152,7 +136,7 @@ const std::vector<HostileCase>& Cases() {
        false,
        true},
       {"TerminatedBySigterm",
-       Noop,
+       NoArrangement,
        KillAt("SIGTERM"),
        {"--quiet"},
        128 + SIGTERM,
@@ -161,7 +145,7 @@ const std::vector<HostileCase>& Cases() {
        false,
        true},
       {"HungUpBySighup",
-       Noop,
+       NoArrangement,
        KillAt("SIGHUP"),
        {"--quiet"},
        128 + SIGHUP,
@@ -170,7 +154,7 @@ const std::vector<HostileCase>& Cases() {
        false,
        true},
       {"QuitBySigquit",
-       Noop,
+       NoArrangement,
        KillAt("SIGQUIT"),
        {"--quiet"},
        128 + SIGQUIT,
@@ -180,15 +164,15 @@ const std::vector<HostileCase>& Cases() {
        true},
       // 100 blocks of 512 bytes: more than ixsat.pas, less than elsat.pas.
       {"FileSizeLimit",
-       Noop,
+       NoArrangement,
        Shell("ulimit -f 100"),
        {"--quiet"},
        1,
        Failure("elsat.pas: I/O error 112."),
        Units::Earlier},
       {"ElsatOwnedByAnotherUser",
-       [](const Scene& scene) {
-         scene.GiveToNobody();
+       [](const EarlierUnitsScene& scene) {
+         GiveToNobody(scene);
          ASSERT_EQ(::chown((scene / "elsat.pas").c_str(), 0, 0), 0);
        },
        Plain,
@@ -198,8 +182,8 @@ const std::vector<HostileCase>& Cases() {
        Units::Earlier,
        true},
       {"IxsatOwnedByAnotherUser",
-       [](const Scene& scene) {
-         scene.GiveToNobody();
+       [](const EarlierUnitsScene& scene) {
+         GiveToNobody(scene);
          ASSERT_EQ(::chown((scene / "ixsat.pas").c_str(), 0, 0), 0);
        },
        Plain,
@@ -209,7 +193,7 @@ const std::vector<HostileCase>& Cases() {
        Units::Earlier,
        true},
       {"EarlierUnitsWithMode0640",
-       [](const Scene& scene) {
+       [](const EarlierUnitsScene& scene) {
          fs::permissions(scene / "ixsat.pas", fs::perms(0640));
          fs::permissions(scene / "elsat.pas", fs::perms(0640));
        },
@@ -220,12 +204,12 @@ const std::vector<HostileCase>& Cases() {
        Units::New,
        false,
        false,
-       [](const Scene& scene) {
+       [](const EarlierUnitsScene& scene) {
          EXPECT_EQ(ModeOf(scene / "ixsat.pas"), 0640U);
          EXPECT_EQ(ModeOf(scene / "elsat.pas"), 0640U);
        }},
       {"HardLinksRefused",
-       Noop,
+       NoArrangement,
        Strace("inject=link,linkat:error=EPERM"),
        {"--quiet"},
        0,
@@ -234,8 +218,8 @@ const std::vector<HostileCase>& Cases() {
        false,
        true},
       {"DirectoryTakesNoNewFiles",
-       [](const Scene& scene) {
-         scene.GiveToNobody();
+       [](const EarlierUnitsScene& scene) {
+         GiveToNobody(scene);
          ASSERT_EQ(::chown(scene.Path().c_str(), 0, 0), 0);
        },
        Plain,
@@ -245,15 +229,15 @@ const std::vector<HostileCase>& Cases() {
        Units::New,
        true,
        false,
-       [](const Scene& scene) {
+       [](const EarlierUnitsScene& scene) {
          EXPECT_EQ(ModeOf(scene / "ixsat.pas"), 0644U);  // the same files, written over
        }},
       // Each unit written over is cut to its new length.
       {"DirectoryTakesNoNewFilesOverLongerUnits",
-       [](const Scene& scene) {
+       [](const EarlierUnitsScene& scene) {
          WriteBytes(scene / "ixsat.pas", kOldIxsat + std::string(Reference().ixsat.size(), ' '));
          WriteBytes(scene / "elsat.pas", kOldElsat + std::string(Reference().elsat.size(), ' '));
-         scene.GiveToNobody();
+         GiveToNobody(scene);
          ASSERT_EQ(::chown(scene.Path().c_str(), 0, 0), 0);
        },
        Plain,
@@ -263,7 +247,7 @@ const std::vector<HostileCase>& Cases() {
        Units::New,
        true},
       {"LinkOfAnotherOwnerInASharedStickyDirectory",
-       [](const Scene& scene) {
+       [](const EarlierUnitsScene& scene) {
          WriteBytes(scene / "target.pas", "left alone");
          fs::remove(scene / "ixsat.pas");
          fs::create_symlink("target.pas", scene / "ixsat.pas");
@@ -277,52 +261,25 @@ const std::vector<HostileCase>& Cases() {
        Units::Earlier,
        false,
        false,
-       [](const Scene& scene) { EXPECT_EQ(ReadBytes(scene / "target.pas"), "left alone"); }},
+       [](const EarlierUnitsScene& scene) {
+         EXPECT_EQ(ReadBytes(scene / "target.pas"), "left alone");
+       }},
   };
   return cases;
 }
 
-class HostileEnvironment : public ::testing::TestWithParam<HostileCase> {};
+class HostileEnvironment : public ::testing::TestWithParam<SceneRow> {};
 
 TEST_P(HostileEnvironment, EndsRightWithEverythingInPlace) {
-  const HostileCase& row = GetParam();
-  if (row.needs_strace && !HaveProgram("strace")) GTEST_SKIP() << "strace is not installed";
-  const bool arranges_owners =
-      row.ordinary_user || std::string(row.name).find("Another") != std::string::npos;
-  if (arranges_owners && !IsRoot()) GTEST_SKIP() << "files of another owner need root to make";
-  const testing::UnitTexts& reference = Reference();
-  Scene scene;
-  row.arrange(scene);
-  const bool ixsat_is_link = fs::is_symlink(scene / "ixsat.pas");
-  const std::string earlier_ixsat = ixsat_is_link ? "" : ReadBytes(scene / "ixsat.pas");
-  const ino_t elsat_inode = InodeOf(scene / "elsat.pas");
-  const std::set<std::string> before = Listing(scene.Path());
-
-  std::vector<std::string> convert = {KELDO_CONVERT_BINARY, "--high", "-C", scene.Path().string()};
-  convert.insert(convert.end(), row.options.begin(), row.options.end());
-  std::vector<std::string> argv = row.wrap(convert);
-  if (row.ordinary_user) argv = testing::AsOrdinaryUser(argv);
-  const ProcessResult result = testing::RunProcess(argv);
-
-  EXPECT_EQ(result.exit_code, row.exit_code) << result.err;
-  EXPECT_EQ(result.err, row.expected_stderr);
-  EXPECT_EQ(result.out, "");
-  if (row.units == Units::Earlier) {
-    if (!ixsat_is_link) {
-      EXPECT_EQ(ReadBytes(scene / "ixsat.pas"), earlier_ixsat);
-    }
-    EXPECT_EQ(ReadBytes(scene / "elsat.pas"), kOldElsat);
-    EXPECT_EQ(InodeOf(scene / "elsat.pas"), elsat_inode);
-  } else {
-    EXPECT_EQ(ReadBytes(scene / "ixsat.pas"), reference.ixsat);
-    EXPECT_EQ(ReadBytes(scene / "elsat.pas"), reference.elsat);
+  const SceneRow& row = GetParam();
+  if (std::string(row.name).find("Another") != std::string::npos && !IsRoot()) {
+    GTEST_SKIP() << "files of another owner need root to make";
   }
-  EXPECT_EQ(Listing(scene.Path()), before) << "a file was left behind or lost";
-  row.check(scene);
+  testing::RunSceneRow(row, KELDO_CONVERT_BINARY, kModel, kRecordsPerFile, Reference());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileEnvironment, ::testing::ValuesIn(Cases()),
-                         testing::RowName<HostileCase>);
+                         testing::RowName<SceneRow>);
 
 // ---------------------------------------------------------------------------
 // A run killed (SIGKILL, as by power loss) at a step of the replacement
@@ -342,7 +299,7 @@ void PrintTo(const KillCase& row, std::ostream* out) { *out << row.name; }
 class KilledRun : public ::testing::TestWithParam<KillCase> {};
 
 TEST_P(KilledRun, IsCompletedOrUndoneByTheNextRun) {
-  if (!HaveProgram("strace")) GTEST_SKIP() << "strace is not installed";
+  if (!testing::HaveProgram("strace")) GTEST_SKIP() << "strace is not installed";
   const KillCase& row = GetParam();
   const testing::UnitTexts& reference = Reference();
   Scene scene;
@@ -413,7 +370,7 @@ bool LockedByAnother(const fs::path& directory) {
 class OverlappingRuns : public ::testing::TestWithParam<OverlapCase> {};
 
 TEST_P(OverlappingRuns, TheSecondWaitsAndThePairComesFromOneRun) {
-  if (!HaveProgram("strace")) GTEST_SKIP() << "strace is not installed";
+  if (!testing::HaveProgram("strace")) GTEST_SKIP() << "strace is not installed";
   const OverlapCase& row = GetParam();
   Scene scene;
   testing::WriteDataSet(scene.Path(), PrecisionModel::Low, 1);

@@ -31,8 +31,6 @@ using testing::ReadBytes;
 using testing::RunProcess;
 using testing::TempDir;
 
-constexpr std::size_t kRecord = 370;
-
 std::string Hex(std::uint64_t bits, int digits) {
   std::ostringstream text;
   text << std::uppercase << std::hex << std::setw(digits) << std::setfill('0') << bits;
@@ -57,7 +55,7 @@ std::string SingleBits(std::string text) {
 }
 
 std::vector<std::string> HeaderWords(const std::string& file_bytes) {
-  std::istringstream words(file_bytes.substr(0, kRecord));
+  std::istringstream words(file_bytes.substr(0, RecordSize));
   std::vector<std::string> result;
   for (std::string word; words >> word;) result.push_back(word);
   return result;
@@ -74,12 +72,12 @@ std::string ExpectedInclude(const std::filesystem::path& root, PrecisionModel mo
   long long total = 0;
   for (int planet = 1; planet <= 4; ++planet) {
     for (int year = first; year <= kLastYear; ++year) {
-      total +=
-          static_cast<long long>(CoefficientFile(root, model, planet, year).size() / kRecord - 1);
+      total += static_cast<long long>(
+          CoefficientFile(root, model, planet, year).size() / RecordSize - 1);
     }
   }
   const std::string last_file = CoefficientFile(root, model, 4, kLastYear);
-  const long long last_ixa = total - static_cast<long long>(last_file.size() / kRecord - 1);
+  const long long last_ixa = total - static_cast<long long>(last_file.size() / RecordSize - 1);
   const std::string first_file = CoefficientFile(root, model, 1, first);
   const std::vector<std::string> saturne = HeaderWords(CoefficientFile(root, model, 3, first + 1));
   const std::vector<std::string> jupiter = HeaderWords(CoefficientFile(root, model, 2, first + 2));
@@ -97,10 +95,10 @@ std::string ExpectedInclude(const std::filesystem::path& root, PrecisionModel mo
       << "';\n"
       // dellt[4] of K = 4 is word 2K + 2 + 4 = 14, index 13.
       << "  JupiterDellt4Bits = '" << DoubleBits(jupiter.at(13)) << "';\n"
-      << "  FirstCmx1Bits = '" << SingleBits(first_file.substr(kRecord + 29, 17)) << "';\n"
-      << "  LastFileT0Bits = '" << DoubleBits(last_file.substr(kRecord + 20, 9)) << "';\n"
-      << "  LastCfy4Bits = '" << SingleBits(last_file.substr(last_file.size() - kRecord + 352, 17))
-      << "';\n";
+      << "  FirstCmx1Bits = '" << SingleBits(first_file.substr(RecordSize + 29, 17)) << "';\n"
+      << "  LastFileT0Bits = '" << DoubleBits(last_file.substr(RecordSize + 20, 9)) << "';\n"
+      << "  LastCfy4Bits = '"
+      << SingleBits(last_file.substr(last_file.size() - RecordSize + 352, 17)) << "';\n";
   return inc.str();
 }
 

@@ -31,8 +31,10 @@
 
 #include "support/coefficient_fixtures.hpp"
 #include "support/command_wraps.hpp"
+#include "support/companion_failure.hpp"
 #include "support/earlier_units.hpp"
 #include "support/ordinary_user.hpp"
+#include "support/scene_rows.hpp"
 #include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_names.hpp"
@@ -41,16 +43,21 @@ namespace keldo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::EarlierUnitsScene;
+using testing::Failure;
 using testing::kNobody;
 using testing::kOldElsat;
 using testing::kOldIxsat;
 using testing::Listing;
+using testing::NoArrangement;
 using testing::Plain;
 using testing::ProcessResult;
 using testing::ReadBytes;
+using testing::SceneRow;
 using testing::Strace;
 using testing::StraceWith;
 using testing::TempDir;
+using testing::Units;
 using testing::Wrap;
 using testing::WriteBytes;
 
@@ -60,8 +67,6 @@ const std::string kLowId = "0000000000000001";
 const std::string kHighId = "fffffffffffffff0";
 
 bool IsRoot() { return ::geteuid() == 0; }
-
-std::string Failure(const std::string& text) { return "tavrune-convert: " + text + "\n"; }
 
 // What a clean run writes for the data set.
 const testing::UnitTexts& Reference() {
@@ -83,7 +88,7 @@ class Scene : public testing::EarlierUnitsScene {
 
 // The directory as a sticky one that everyone may write, owned by root,
 // with both units and the data set given to nobody.
-void ShareSticky(const Scene& scene) {
+void ShareSticky(const EarlierUnitsScene& scene) {
   ASSERT_TRUE(testing::GiveToNobody(scene.Path()));
   ASSERT_EQ(::chown(scene.Path().c_str(), 0, 0), 0);
   ASSERT_EQ(::chmod(scene.Path().c_str(), 01777), 0);
@@ -94,24 +99,6 @@ void PlantFile(const fs::path& path, const std::string& bytes) {
   WriteBytes(path, bytes);
   ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
 }
-
-enum class Expect { Earlier, New };
-
-struct ThreatCase {
-  const char* name;
-  std::function<void(const Scene&)> arrange;
-  Wrap wrap;
-  std::vector<std::string> options;  // besides -C DIR
-  int exit_code;
-  std::string expected_stderr;  // "{DIR}" stands for the directory
-  Expect units;
-  bool ordinary_user = false;
-  std::function<void(const Scene&)> check = [](const Scene&) {};
-};
-
-void PrintTo(const ThreatCase& row, std::ostream* out) { *out << row.name; }
-
-void Noop(const Scene&) {}
 
 void MakeSocket(const fs::path& path) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -124,12 +111,12 @@ void MakeSocket(const fs::path& path) {
   ::close(fd);
 }
 
-const std::vector<ThreatCase>& Cases() {
-  static const std::vector<ThreatCase> cases = {
+const std::vector<SceneRow>& Cases() {
+  static const std::vector<SceneRow> cases = {
       // Row 1: a unit that is, or links to, a node is refused before the
       // first status text, and the node stays what it was.
       {"ElsatLinksToDevNull",
-       [](const Scene& scene) {
+       [](const EarlierUnitsScene& scene) {
          fs::remove(scene / "elsat.pas");
          fs::create_symlink("/dev/null", scene / "elsat.pas");
        },
@@ -137,11 +124,12 @@ const std::vector<ThreatCase>& Cases() {
        {},
        1,
        Failure("elsat.pas: File access denied."),
-       Expect::Earlier,
+       Units::Earlier,
        false,
-       [](const Scene&) { EXPECT_TRUE(S_ISCHR(StatOf("/dev/null").st_mode)); }},
+       false,
+       [](const EarlierUnitsScene&) { EXPECT_TRUE(S_ISCHR(StatOf("/dev/null").st_mode)); }},
       {"ElsatIsAFifo",
-       [](const Scene& scene) {
+       [](const EarlierUnitsScene& scene) {
          fs::remove(scene / "elsat.pas");
          ASSERT_EQ(::mkfifo((scene / "elsat.pas").c_str(), 0644), 0);
        },
@@ -149,11 +137,14 @@ const std::vector<ThreatCase>& Cases() {
        {},
        1,
        Failure("elsat.pas: File access denied."),
-       Expect::Earlier,
+       Units::Earlier,
        false,
-       [](const Scene& scene) { EXPECT_TRUE(S_ISFIFO(StatOf(scene / "elsat.pas").st_mode)); }},
+       false,
+       [](const EarlierUnitsScene& scene) {
+         EXPECT_TRUE(S_ISFIFO(StatOf(scene / "elsat.pas").st_mode));
+       }},
       {"IxsatIsASocket",
-       [](const Scene& scene) {
+       [](const EarlierUnitsScene& scene) {
          fs::remove(scene / "ixsat.pas");
          MakeSocket(scene / "ixsat.pas");
        },
@@ -161,12 +152,15 @@ const std::vector<ThreatCase>& Cases() {
        {},
        1,
        Failure("ixsat.pas: File access denied."),
-       Expect::Earlier,
+       Units::Earlier,
        false,
-       [](const Scene& scene) { EXPECT_TRUE(S_ISSOCK(StatOf(scene / "ixsat.pas").st_mode)); }},
+       false,
+       [](const EarlierUnitsScene& scene) {
+         EXPECT_TRUE(S_ISSOCK(StatOf(scene / "ixsat.pas").st_mode));
+       }},
       // A coefficient file that is a socket is no file to read (code 1).
       {"CoefficientFileIsASocket",
-       [](const Scene& scene) {
+       [](const EarlierUnitsScene& scene) {
          fs::remove(scene / "higprec/mars.1995");
          MakeSocket(scene / "higprec/mars.1995");
        },
@@ -174,10 +168,10 @@ const std::vector<ThreatCase>& Cases() {
        {"--quiet"},
        1,
        Failure("higprec/mars.1995: I/O error 1."),
-       Expect::Earlier},
+       Units::Earlier},
       // Both units one file: refused, not "I/O error 17".
       {"ElsatLinksToIxsat",
-       [](const Scene& scene) {
+       [](const EarlierUnitsScene& scene) {
          fs::remove(scene / "elsat.pas");
          fs::create_symlink("ixsat.pas", scene / "elsat.pas");
        },
@@ -185,11 +179,11 @@ const std::vector<ThreatCase>& Cases() {
        {},
        1,
        Failure("elsat.pas: File access denied."),
-       Expect::Earlier},
+       Units::Earlier},
       // Row 7: the set-id bits of nobody's unit never reach root's new one
       // (root runs here: an ordinary user's writes clear the bits anyway).
       {"SetIdBitsOfAnotherOwnersUnit",
-       [](const Scene& scene) {
+       [](const EarlierUnitsScene& scene) {
          ASSERT_EQ(::chown((scene / "elsat.pas").c_str(), kNobody, kNobody), 0);
          ASSERT_EQ(::chmod((scene / "elsat.pas").c_str(), 06777), 0);
        },
@@ -197,9 +191,10 @@ const std::vector<ThreatCase>& Cases() {
        {"--quiet"},
        0,
        "",
-       Expect::New,
+       Units::New,
        false,
-       [](const Scene& scene) {
+       false,
+       [](const EarlierUnitsScene& scene) {
          const struct stat status = StatOf(scene / "elsat.pas");
          EXPECT_EQ(status.st_uid, 0U);
          EXPECT_EQ(status.st_mode & 07777, 0777U);
@@ -207,7 +202,7 @@ const std::vector<ThreatCase>& Cases() {
       // Row 9: units nobody may write but not rename over (sticky, both of
       // root's) are written in place; nothing is left nobody cannot remove.
       {"StickyDirectoryUnitsOfAnotherOwner",
-       [](const Scene& scene) {
+       [](const EarlierUnitsScene& scene) {
          ShareSticky(scene);
          for (const char* unit : {"ixsat.pas", "elsat.pas"}) {
            ASSERT_EQ(::chown((scene / unit).c_str(), 0, 0), 0);
@@ -218,12 +213,13 @@ const std::vector<ThreatCase>& Cases() {
        {"--quiet"},
        0,
        "",
-       Expect::New,
+       Units::New,
        true,
-       [](const Scene& scene) { EXPECT_EQ(StatOf(scene / "elsat.pas").st_uid, 0U); }},
+       false,
+       [](const EarlierUnitsScene& scene) { EXPECT_EQ(StatOf(scene / "elsat.pas").st_uid, 0U); }},
       // ... and where one of them is missing, the run is refused at once.
       {"StickyDirectoryOneUnitMissing",
-       [](const Scene& scene) {
+       [](const EarlierUnitsScene& scene) {
          ShareSticky(scene);
          ASSERT_EQ(::chown((scene / "ixsat.pas").c_str(), 0, 0), 0);
          ASSERT_EQ(::chmod((scene / "ixsat.pas").c_str(), 0666), 0);
@@ -233,28 +229,28 @@ const std::vector<ThreatCase>& Cases() {
        {},
        1,
        Failure("ixsat.pas: File access denied."),
-       Expect::Earlier,
+       Units::Earlier,
        true},
       // Row 10: no permission bits to keep is no failure ...
       {"FileSystemWithoutModes",
-       Noop,
+       NoArrangement,
        Strace("inject=fchmod:error=ENOSYS"),
        {"--quiet"},
        0,
        "",
-       Expect::New},
+       Units::New},
       // ... and a refused mode fails as it is, not by writing in place.
       {"ModeRefused",
-       Noop,
+       NoArrangement,
        Strace("inject=fchmod:error=EPERM"),
        {"--quiet"},
        1,
        Failure("ixsat.pas: File access denied."),
-       Expect::Earlier},
+       Units::Earlier},
       // Row 4: in place (the directory is root's), the second reservation
       // meets a full disk: both units stay byte for byte.
       {"InPlaceReservationOnAFullDisk",
-       [](const Scene& scene) {
+       [](const EarlierUnitsScene& scene) {
          ASSERT_TRUE(testing::GiveToNobody(scene.Path()));
          ASSERT_EQ(::chown(scene.Path().c_str(), 0, 0), 0);
        },
@@ -262,11 +258,11 @@ const std::vector<ThreatCase>& Cases() {
        {"--quiet"},
        1,
        Failure("elsat.pas: I/O error 112."),
-       Expect::Earlier,
+       Units::Earlier,
        true},
       // In place with a TMPDIR that does not exist: the failure names it.
       {"InPlaceWithAMissingTmpdir",
-       [](const Scene& scene) {
+       [](const EarlierUnitsScene& scene) {
          ASSERT_TRUE(testing::GiveToNobody(scene.Path()));
          ASSERT_EQ(::chown(scene.Path().c_str(), 0, 0), 0);
        },
@@ -277,55 +273,29 @@ const std::vector<ThreatCase>& Cases() {
        {"--quiet"},
        1,
        Failure("/nonexistent-keldo (TMPDIR): Invalid filename."),
-       Expect::Earlier,
+       Units::Earlier,
        true},
       // Out of memory while the directory is listed is that, not "I/O error 12".
       {"OutOfMemoryWhileListing",
-       Noop,
+       NoArrangement,
        Strace("inject=getdents64:error=ENOMEM"),
        {"--quiet"},
        1,
        Failure("Out of memory."),
-       Expect::Earlier},
+       Units::Earlier},
   };
   return cases;
 }
 
-class ReplacementThreat : public ::testing::TestWithParam<ThreatCase> {};
+class ReplacementThreat : public ::testing::TestWithParam<SceneRow> {};
 
 TEST_P(ReplacementThreat, EndsRightWithEverythingInPlace) {
-  const ThreatCase& row = GetParam();
   if (!IsRoot()) GTEST_SKIP() << "the rows arrange files of root and of nobody";
-  const testing::UnitTexts& reference = Reference();
-  Scene scene;
-  row.arrange(scene);
-  const std::set<std::string> before = Listing(scene.Path());
-
-  std::vector<std::string> convert = {KELDO_CONVERT_BINARY, "--high", "-C", scene.Path().string()};
-  convert.insert(convert.end(), row.options.begin(), row.options.end());
-  std::vector<std::string> argv = row.wrap(convert);
-  if (row.ordinary_user) argv = testing::AsOrdinaryUser(argv);
-  const ProcessResult result = testing::RunProcess(argv);
-
-  EXPECT_EQ(result.exit_code, row.exit_code) << result.err;
-  EXPECT_EQ(result.err, row.expected_stderr);
-  if (row.units == Expect::Earlier) {
-    if (fs::is_regular_file(fs::symlink_status(scene / "ixsat.pas"))) {
-      EXPECT_EQ(ReadBytes(scene / "ixsat.pas"), kOldIxsat);
-    }
-    if (fs::is_regular_file(fs::symlink_status(scene / "elsat.pas"))) {
-      EXPECT_EQ(ReadBytes(scene / "elsat.pas"), kOldElsat);
-    }
-  } else {
-    EXPECT_EQ(ReadBytes(scene / "ixsat.pas"), reference.ixsat);
-    EXPECT_EQ(ReadBytes(scene / "elsat.pas"), reference.elsat);
-  }
-  EXPECT_EQ(Listing(scene.Path()), before) << "a file was left behind or lost";
-  row.check(scene);
+  testing::RunSceneRow(GetParam(), KELDO_CONVERT_BINARY, kModel, 2, Reference());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ReplacementThreat, ::testing::ValuesIn(Cases()),
-                         testing::RowName<ThreatCase>);
+                         testing::RowName<SceneRow>);
 
 // ---------------------------------------------------------------------------
 // Row 2: names another user (root here) plants beside nobody's units in a

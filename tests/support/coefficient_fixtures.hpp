@@ -19,12 +19,12 @@
 #include <string_view>
 #include <vector>
 
+#include "keldo/coefficients/coefficient_file.hpp"
 #include "keldo/run/planet_table.hpp"
 #include "keldo/run/precision_model.hpp"
 
 namespace keldo::testing {
 
-inline constexpr std::size_t kRecordBytes = 370;
 inline constexpr std::size_t kT0Offset = 20;
 inline constexpr std::size_t kT0Width = 9;
 inline constexpr std::size_t kFirstCoefficientOffset = 29;
@@ -39,10 +39,10 @@ inline std::string HeaderRecordBytes(const std::vector<std::string>& words, char
     if (!text.empty()) text += ' ';
     text += word;
   }
-  if (text.size() > kRecordBytes - 1) {
+  if (text.size() > RecordSize - 1) {
     throw std::invalid_argument("header words do not fit a record");
   }
-  text.resize(kRecordBytes - 1, ' ');
+  text.resize(RecordSize - 1, ' ');
   text += line_end;
   return text;
 }

@@ -65,7 +65,8 @@ class ReadableCopies {
     fs::permissions(folder, fs::perms(0755));
     const fs::path copy = folder / file.filename();
     fs::copy_file(file, copy);
-    const bool program = (fs::status(file).permissions() & fs::perms::owner_exec) != fs::perms::none;
+    const bool program =
+        (fs::status(file).permissions() & fs::perms::owner_exec) != fs::perms::none;
     fs::permissions(copy, fs::perms(program ? 0755 : 0644));
     return copies_.emplace(file.string(), copy.string()).first->second;
   }

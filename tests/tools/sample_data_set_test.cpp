@@ -26,8 +26,6 @@ namespace {
 using keldo::testing::ReadBytes;
 using keldo::testing::TempDir;
 
-constexpr std::size_t kRecord = 370;
-
 // The command line that runs keldo-sample with `arguments`.
 std::vector<std::string> SampleCommand(const std::vector<std::string>& arguments) {
   return keldo::testing::TargetProgram(KELDO_SAMPLE_BINARY, arguments);
@@ -89,12 +87,12 @@ TEST_P(NaturalSampleModel, HasTheConvertersCountsLayoutAndForms) {
     for (int year = FirstYear(model); year <= kLastYear; ++year, ++file_index) {
       const auto& [name, bytes] = files[file_index];
       SCOPED_TRACE(name);
-      ASSERT_EQ(bytes.size() % kRecord, 0U);
-      const std::size_t records = bytes.size() / kRecord - 1;
+      ASSERT_EQ(bytes.size() % RecordSize, 0U);
+      const std::size_t records = bytes.size() / RecordSize - 1;
       ASSERT_GE(records, 1U);
       total += static_cast<long long>(records);
 
-      const std::string header = bytes.substr(0, kRecord);
+      const std::string header = bytes.substr(0, RecordSize);
       EXPECT_EQ(header.back(), '\n');
       const std::vector<std::string> words = HeaderWords(header);
       ASSERT_EQ(words.size(), static_cast<std::size_t>(3 * k + 4));
@@ -106,7 +104,7 @@ TEST_P(NaturalSampleModel, HasTheConvertersCountsLayoutAndForms) {
       const std::string& djori = words[static_cast<std::size_t>(3 * k + 3)];
 
       for (std::size_t r = 1; r <= records; ++r) {
-        const std::string_view record = std::string_view(bytes).substr(r * kRecord, kRecord);
+        const std::string_view record = std::string_view(bytes).substr(r * RecordSize, RecordSize);
         ASSERT_EQ(record[369], '\n') << "record " << r;
         const std::string_view t0 = record.substr(20, 9);
         ASSERT_TRUE(IsDigits(t0, 0, 7) && t0[7] == '.' && IsDigits(t0, 8, 1)) << t0;
@@ -141,7 +139,7 @@ TEST(SampleDataSet, DjoriIsTheJulianDayOfNewYear) {
   WriteSampleModel(dir.Path(), PrecisionModel::High, {.records_per_file = 1});
   for (const YearDay& row : table) {
     const std::string header =
-        ReadBytes(dir / "higprec" / ("jupiter." + std::to_string(row.year))).substr(0, kRecord);
+        ReadBytes(dir / "higprec" / ("jupiter." + std::to_string(row.year))).substr(0, RecordSize);
     EXPECT_EQ(HeaderWords(header).back(), row.djori) << row.year;
   }
 }
@@ -151,7 +149,7 @@ TEST(SampleDataSet, RecordsPerFileAndMultiplierSetTheCounts) {
   WriteSampleDataSet(one.Path(), {.records_per_file = 1});
   for (const auto model : {PrecisionModel::High, PrecisionModel::Low}) {
     for (const auto& [name, bytes] : ReadModel(one.Path(), model)) {
-      EXPECT_EQ(bytes.size(), 2 * kRecord) << name;
+      EXPECT_EQ(bytes.size(), 2 * RecordSize) << name;
     }
   }
 
@@ -159,7 +157,7 @@ TEST(SampleDataSet, RecordsPerFileAndMultiplierSetTheCounts) {
   WriteSampleModel(doubled.Path(), PrecisionModel::Low, {.records_multiplier = 2});
   std::size_t records = 0;
   for (const auto& [name, bytes] : ReadModel(doubled.Path(), PrecisionModel::Low)) {
-    records += bytes.size() / kRecord - 1;
+    records += bytes.size() / RecordSize - 1;
   }
   EXPECT_EQ(records, 2U * 6456U);
   EXPECT_FALSE(std::filesystem::exists(doubled / "higprec"));
@@ -191,7 +189,7 @@ TEST(SampleDataSet, FirstRecordsAreFixedForSetNumberOne) {
   const std::string bytes = ReadBytes(dir / "lowprec" / "mars.1997");
   EXPECT_EQ(bytes.substr(0, 80),
             "1 1997 401 402 0.2249566731E+03 0.3515430863E+02 5.1370 2.8988 1 2450449.5      ");
-  EXPECT_EQ(bytes.substr(kRecord, 80),
+  EXPECT_EQ(bytes.substr(RecordSize, 80),
             "mars.1997          12450449.5 0.3361189517D+04-0.5346785122D+03 0.3287776050E+01");
 }
 
