@@ -50,3 +50,5 @@ set(CPACK_DEBIAN_KELDO_GUI_PACKAGE_NAME ${keldo_gui_package})
 set(CPACK_DEBIAN_KELDO_GUI_DESCRIPTION
   "satellite coefficient tables to Pascal units, desktop program\nKELDO Converter turns the tabulated coefficient files of the satellites of\nMars, Jupiter, Saturn and Uranus into the Pascal units ixsat.pas and\nelsat.pas. This package holds tavrune, the desktop program, with its\ndesktop entry, AppStream metainfo and icons.")
 set(CPACK_DEBIAN_KELDO_GUI_PACKAGE_DEPENDS "${keldo_cli_package} (= ${PROJECT_VERSION})")
+# The members of each .deb get mode 0644 whatever the umask of cpack.
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_member_modes.cmake)

@@ -49,6 +49,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "keldo-converter")
 set(CPACK_STRIP_FILES ON)
+# The packages' directories as installed: 0755 under any umask
+# (cmake/reproducible.cmake).
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${keldo_directory_permissions})
 # Package builds of one commit give the same bytes: cpack takes its time
 # stamps from SOURCE_DATE_EPOCH, which this file sets from the last commit
 # when the caller has not.

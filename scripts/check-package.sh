@@ -7,11 +7,12 @@
 #   3. lintian on each: no error, no warning, and no hardening tag among its
 #      informational ones; the overrides, each with its written reason, are
 #      in packaging/lintian-overrides-* and listed here;
-#   4. installs the cli package alone into a new scratch root with dpkg (its
-#      dependencies are those of the build machine, so they are not checked
-#      there), runs its programs' --version, then adds the window package,
-#      runs tavrune --version, validates the installed desktop entry and
-#      metainfo, then purges both and expects nothing of them to remain.
+#   4. in a fresh root of this Debian release (mmdebstrap), installs the cli
+#      package alone with apt-get install ./PACKAGE.deb, its dependencies
+#      from the archive, runs its programs' --version, then adds the window
+#      package, runs tavrune --version, validates the installed desktop
+#      entry and metainfo, then purges both and expects nothing of them to
+#      remain.
 #
 #   scripts/check-package.sh BUILD_DIR
 set -euo pipefail
@@ -49,62 +50,75 @@ grep -Fq "keldo-converter-cli (= $version)" <<<"$gui_depends" ||
 echo "keldo-converter depends on keldo-converter-cli (= $version)"
 
 step "lintian"
-# lintian does not want to run as root; as root it runs as nobody.
-chmod 755 "$work" "$work/package"
-chmod 644 "$cli" "$gui"
-lint=(lintian --info --display-info --fail-on error,warning --tag-display-limit 0 "$cli" "$gui")
-if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
-  lint=(env HOME="$work" setpriv --reuid=nobody --regid=nogroup --clear-groups "${lint[@]}")
-fi
-"${lint[@]}" | tee "$work/lintian.txt"
-if grep -q 'hardening-' "$work/lintian.txt"; then
-  fail "lintian reports a hardening tag"
-fi
+chmod 755 "$work"
+"$root/scripts/lint-packages.sh" "$cli" "$gui"
 echo "lintian: no error, no warning, no hardening tag; overridden, with the reasons in"
 echo "packaging/lintian-overrides-*:"
 grep -hv '^#' "$root"/packaging/lintian-overrides-*
 
-step "install into a scratch root"
+step "install into a fresh Debian root"
+# A minimal root of this machine's Debian release (mmdebstrap, from the
+# archive), where apt installs each package with the dependencies it
+# declares and nothing else: a missing or wrong one fails here.
+[ "$(id -u)" -eq 0 ] || fail "installing into a fresh root needs root (mmdebstrap, chroot)"
+command -v mmdebstrap >/dev/null || fail "mmdebstrap is not installed (scripts/install-deps.sh)"
+suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
 scratch=$work/root
-mkdir -p "$scratch/var/lib/dpkg/info" "$scratch/var/lib/dpkg/updates"
-touch "$scratch/var/lib/dpkg/status" "$scratch/var/lib/dpkg/available"
-dpkg=(dpkg --root="$scratch" --log=/dev/null --force-depends --force-script-chrootless)
-[ "$(id -u)" -eq 0 ] || dpkg+=(--force-not-root)
-install_package() {
-  "${dpkg[@]}" --install "$@" 2>&1 | grep -v -e 'dependency problems' -e ' depends on ' \
-    -e 'is not installed' || true
+mmdebstrap --quiet --variant=apt "$suite" "$scratch"
+mkdir "$scratch/packages"
+in_root() { chroot "$scratch" env DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8 "$@"; }
+# mmdebstrap leaves no package lists behind.
+in_root apt-get update -q >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get update failed"; }
+cp "$cli" "$gui" "$scratch/packages/"
+apt_install() {
+  in_root apt-get install -y -q --no-install-recommends "/packages/$(basename "$1")" >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log"; fail "apt-get install ./$(basename "$1") failed"; }
 }
 installed() {
-  dpkg-query --admindir="$scratch/var/lib/dpkg" -W -f='${Status}\n' "$1" 2>/dev/null |
-    grep -qx 'install ok installed'
+  in_root dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null | grep -qx 'install ok installed'
 }
-install_package "$cli"
+apt_install "$cli"
 installed keldo-converter-cli || fail "keldo-converter-cli did not install"
 for program in tavrune-convert keldo-sample; do
-  "$scratch/usr/bin/$program" --version
+  in_root "$program" --version | head -1
   test -s "$scratch/usr/share/man/man1/$program.1.gz"
 done
 test ! -e "$scratch/usr/bin/tavrune" || fail "keldo-converter-cli holds tavrune"
 test -s "$scratch/usr/share/doc/keldo-converter-cli/copyright"
 test -s "$scratch/usr/share/doc/keldo-converter-cli/README.md.gz"
 test -s "$scratch/usr/share/doc/keldo-converter-cli/guarantees.md.gz"
-install_package "$gui"
+apt_install "$gui"
 installed keldo-converter || fail "keldo-converter did not install"
-"$scratch/usr/bin/tavrune" --version
+in_root tavrune --version | head -1
 test -s "$scratch/usr/share/man/man1/tavrune.1.gz"
 test -s "$scratch/usr/share/doc/keldo-converter/copyright"
-"$root/scripts/validate_desktop_files.sh" "$scratch/usr/share/applications/tavrune.desktop" \
+"$root/scripts/validate_desktop_files.sh" "$(ls "$scratch"/usr/share/applications/*.desktop)" \
   "$(ls "$scratch"/usr/share/metainfo/*.metainfo.xml)"
+: >"$work/paths"
 for package in keldo-converter-cli keldo-converter; do
-  echo "$package: $(dpkg-query --admindir="$scratch/var/lib/dpkg" -L "$package" | wc -l) paths"
+  in_root dpkg-query -L "$package" >"$work/paths-$package"
+  echo "$package: $(wc -l <"$work/paths-$package") paths"
+  cat "$work/paths-$package" >>"$work/paths"
 done
 
 step "purge"
-"${dpkg[@]}" --purge keldo-converter keldo-converter-cli
-left=$(find "$scratch" -path "$scratch/var/lib/dpkg" -prune -o ! -type d -print)
+in_root apt-get purge -y -q keldo-converter keldo-converter-cli >"$work/apt.log" 2>&1 ||
+  { cat "$work/apt.log"; fail "apt-get purge failed"; }
+# Every file of the packages is gone, and every folder only they had.
+left=
+while IFS= read -r path; do
+  [ "$path" != /. ] || continue
+  if [ -e "$scratch$path" ] && ! [ -d "$scratch$path" ] ||
+     { [ -d "$scratch$path" ] && [ -z "$(ls -A "$scratch$path")" ]; }; then
+    left+="$path"$'\n'
+  fi
+done <"$work/paths"
+for folder in /usr/share/doc/keldo-converter-cli /usr/share/doc/keldo-converter; do
+  [ ! -e "$scratch$folder" ] || left+="$folder"$'\n'
+done
 [ -z "$left" ] || fail "left after the purge:"$'\n'"$left"
 for package in keldo-converter-cli keldo-converter; do
-  if dpkg-query --admindir="$scratch/var/lib/dpkg" -W "$package" >/dev/null 2>&1; then
+  if in_root dpkg-query -W "$package" >/dev/null 2>&1; then
     fail "dpkg still knows $package after the purge"
   fi
 done

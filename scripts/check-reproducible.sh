@@ -1,39 +1,79 @@
 #!/usr/bin/env bash
-# Checks that the Debian packages do not depend on where they are built:
-# builds the packaged programs again in a second folder (the configuration
-# of BUILD_DIR, without tests and benchmarks), makes the packages of both
-# trees, and compares them byte for byte.
+# Checks that the Debian packages of the checked-out commit do not depend on
+# where, when or how they are built, varying what packagers vary (as
+# reprotest does): two fresh clones of the commit, one at another depth of
+# folders, checked out at another time (every file of it given a time a day
+# earlier), and built and packaged under umask 002 instead of 022. Both are
+# configured as BUILD_DIR is (its build type, warnings and window; no tests
+# or benchmarks). Every .deb must be the same byte for byte, and lintian
+# must pass the packages made under umask 002 (scripts/lint-packages.sh).
+# Changes not committed are not in the clones.
 #
-#   scripts/check-reproducible.sh BUILD_DIR [SECOND_BUILD_DIR]
+#   scripts/check-reproducible.sh BUILD_DIR
 set -euo pipefail
-[ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: $0 BUILD_DIR [SECOND_BUILD_DIR]" >&2; exit 2; }
+[ $# -eq 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
 root=$(cd "$(dirname "$0")/.." && pwd)
 first=$(realpath "$1")
-second=$(realpath -m "${2:-$root/build/reproducible}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+jobs=${KELDO_JOBS:-$(nproc)}
 
+if [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
+  echo "note: changes not committed in $root are not checked"
+fi
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$first/CMakeCache.txt"; }
-cmake -S "$root" -B "$second" -G "$(cached CMAKE_GENERATOR)" \
-  -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" \
-  -DKELDO_WARNINGS_AS_ERRORS="$(cached KELDO_WARNINGS_AS_ERRORS)" \
-  -DKELDO_BUILD_GUI="$(cached KELDO_BUILD_GUI)" \
-  -DKELDO_BUILD_TESTS=OFF -DKELDO_BUILD_BENCH=OFF >/dev/null
-for tree in "$first" "$second"; do
-  cmake --build "$tree" -j "${KELDO_JOBS:-$(nproc)}" >/dev/null
-done
 
-for tree in "$first" "$second"; do
-  (cd "$tree" && cpack -G DEB -B "$work/$(basename "$tree")" >/dev/null)
-done
+commit=$(git -C "$root" rev-parse HEAD)
+# clone TREE: a fresh clone of the commit in TREE.
+clone() {
+  git clone -q --no-local "$root" "$1"
+  git -C "$1" checkout -q "$commit"
+}
+# build NAME TREE UMASK: builds TREE under UMASK and makes its packages in
+# $work/NAME.
+build() {
+  local name=$1 tree=$2 mask=$3
+  (
+    umask "$mask"
+    cmake -S "$tree" -B "$tree/build" -G "$(cached CMAKE_GENERATOR)" \
+      -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" \
+      -DKELDO_WARNINGS_AS_ERRORS="$(cached KELDO_WARNINGS_AS_ERRORS)" \
+      -DKELDO_BUILD_GUI="$(cached KELDO_BUILD_GUI)" \
+      -DKELDO_BUILD_TESTS=OFF -DKELDO_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$tree/build" -j "$jobs" >/dev/null
+    cd "$tree/build" && cpack -G DEB -B "$work/$name" >/dev/null
+  )
+  echo "$name: built in $tree under umask $mask"
+}
+
+plain=$work/a/keldo
+clone "$plain"
+build plain "$plain" 022
+# The other checkout: four folders deeper, a day earlier, umask 002.
+varied=$work/b/deeper/by/four/levels/keldo-converter
+clone "$varied"
+find "$varied" -exec touch -h -d "@$(($(date +%s) - 86400))" {} +
+build varied "$varied" 002
+
 status=0
-for deb in "$work/$(basename "$first")"/*.deb; do
-  again="$work/$(basename "$second")/$(basename "$deb")"
+for deb in "$work"/plain/*.deb; do
+  again=$work/varied/$(basename "$deb")
   if cmp "$deb" "$again"; then
-    echo "$(basename "$deb"): the same from $first and $second"
+    echo "$(basename "$deb"): the same from both builds"
   else
-    echo "FAIL: $(basename "$deb") differs between $first and $second"
+    echo "FAIL: $(basename "$deb") differs between $plain and $varied"
+    # Which of its files and modes differ, for the one who mends it.
+    diff <(dpkg-deb -c "$deb") <(dpkg-deb -c "$again") | head -20 || true
+    for tree in plain varied; do
+      mkdir -p "$work/unpacked/$tree"
+      dpkg-deb -R "$work/$tree/$(basename "$deb")" "$work/unpacked/$tree/$(basename "$deb")"
+    done
+    diff -r "$work/unpacked/plain/$(basename "$deb")" \
+      "$work/unpacked/varied/$(basename "$deb")" | head -20 || true
     status=1
   fi
 done
+echo "lintian on the packages made under umask 002:"
+chmod 755 "$work"
+"$root/scripts/lint-packages.sh" "$work"/varied/*.deb || status=1
 exit $status
