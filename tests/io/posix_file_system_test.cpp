@@ -162,7 +162,7 @@ TEST_F(PosixFileSystemTest, ReplaceableUnlessReadOnlyOrADirectory) {
 // next one then leaves this file byte for byte as it was.
 TEST_F(PosixFileSystemTest, ReservingSpaceKeepsTheSizeAndTheBytes) {
   WriteBytes(dir_ / "unit", "earlier text");
-  files_.ReserveSpace("unit", 1 << 20);
+  files_.ReserveSpace("unit", 1 << 20, files_.StatName("unit"));
   EXPECT_EQ(ReadBytes(dir_ / "unit"), "earlier text");
 }
 
@@ -293,7 +293,7 @@ TEST_F(PosixFileSystemTest, ExclusiveFilesTakeThePermissionBitsOfTheFileTheyRepl
 TEST_F(PosixFileSystemTest, RenamesBacksUpAndRemoves) {
   WriteBytes(dir_ / "old", "old");
   WriteBytes(dir_ / "new", "new");
-  files_.MakeBackup("old", ".old.bak");
+  files_.MakeBackup("old", ".old.bak", files_.StatName("old"));
   EXPECT_EQ(ReadBytes(dir_ / ".old.bak"), "old");
   EXPECT_TRUE(std::filesystem::equivalent(dir_ / "old", dir_ / ".old.bak"));  // a hard link
   files_.Rename("new", "old");
@@ -301,7 +301,9 @@ TEST_F(PosixFileSystemTest, RenamesBacksUpAndRemoves) {
   EXPECT_EQ(ReadBytes(dir_ / ".old.bak"), "old");
   files_.Remove(".old.bak");
   EXPECT_FALSE(std::filesystem::exists(dir_ / ".old.bak"));
-  EXPECT_EQ(FailureCode([&] { files_.MakeBackup("absent", ".absent.bak"); }), 2);
+  EXPECT_EQ(
+      FailureCode([&] { files_.MakeBackup("absent", ".absent.bak", files_.StatName("absent")); }),
+      2);
   EXPECT_EQ(FailureCode([&] { files_.Remove("absent"); }), 2);
   EXPECT_EQ(FailureCode([&] { files_.Rename("absent", "old"); }), 2);
   EXPECT_EQ(files_.ListDirectory(""), (std::vector<std::string>{"old"}));
@@ -329,7 +331,7 @@ TEST_F(PosixFileSystemTest, WhereHardLinksAreRefusedTheBackupIsACopy) {
   ASSERT_EQ(::chmod((dir_ / "unit").c_str(), 0640), 0);
   for (const int refusal : {EPERM, EOPNOTSUPP, EXDEV, ENOSYS, EMLINK}) {
     g_link_errno = refusal;
-    files_.MakeBackup("unit", ".unit.bak");
+    files_.MakeBackup("unit", ".unit.bak", files_.StatName("unit"));
     EXPECT_EQ(ReadBytes(dir_ / ".unit.bak"), content) << refusal;
     EXPECT_FALSE(std::filesystem::equivalent(dir_ / "unit", dir_ / ".unit.bak"));
     struct stat status {};
@@ -338,7 +340,8 @@ TEST_F(PosixFileSystemTest, WhereHardLinksAreRefusedTheBackupIsACopy) {
     files_.Remove(".unit.bak");
   }
   g_link_errno = EIO;  // a real failure is reported, not copied around
-  EXPECT_EQ(FailureCode([&] { files_.MakeBackup("unit", ".unit.bak"); }), 1117);
+  EXPECT_EQ(FailureCode([&] { files_.MakeBackup("unit", ".unit.bak", files_.StatName("unit")); }),
+            1117);
   EXPECT_FALSE(std::filesystem::exists(dir_ / ".unit.bak"));
 }
 

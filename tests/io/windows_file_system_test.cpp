@@ -103,7 +103,8 @@ TEST_F(WindowsFileSystemTest, FailuresCarryTheSystemsOwnCodes) {
        [&] { files_.CreateExclusive("absent/.ixsat.new", "absent/ixsat.pas"); }, 3},
       {"a new file over an existing one", [&] { files_.CreateExclusive("ixsat.pas", ""); }, 80},
       {"renaming a missing file", [&] { files_.Rename("absent.tmp", "ixsat.pas"); }, 2},
-      {"a backup of a missing file", [&] { files_.MakeBackup("absent.pas", ".absent.bak"); }, 2},
+      {"a backup of a missing file",
+       [&] { files_.MakeBackup("absent.pas", ".absent.bak", files_.StatName("absent.pas")); }, 2},
       {"listing a missing directory", [&] { files_.ListDirectory("absent"); }, 3},
       {"a device in place of a file", [&] { files_.OpenForReading("NUL"); }, 1},
       {"removing a missing file", [&] { files_.Remove("absent.pas"); }, 2},
@@ -173,9 +174,9 @@ TEST_F(WindowsFileSystemTest, ScratchFilesReadBackAndCopyOverInPlace) {
   EXPECT_EQ(scratch->ReadAt(0, start), start.size());
   EXPECT_EQ(std::string(start.data(), start.size()), "line ");
   EXPECT_EQ(scratch->ReadAt(bytes.size(), start), 0U);
-  files_.ReserveSpace("ixsat.pas", bytes.size() * 2);
+  files_.ReserveSpace("ixsat.pas", bytes.size() * 2, files_.StatName("ixsat.pas"));
   EXPECT_EQ(ReadBytes(dir_ / "ixsat.pas"), std::string(100000, 'o'));
-  files_.CopyOver(*scratch, "ixsat.pas");
+  files_.CopyOver(*scratch, "ixsat.pas", files_.StatName("ixsat.pas"));
   EXPECT_EQ(ReadBytes(dir_ / "ixsat.pas"), bytes);
   files_.SyncDirectory("");
   EXPECT_EQ(FailureCode([&] { files_.SyncDirectory("absent"); }), 2);
@@ -197,7 +198,7 @@ TEST_F(WindowsFileSystemTest, ReplaceableUnlessReadOnlyOrADirectory) {
 TEST_F(WindowsFileSystemTest, RenamesOverBacksUpAndRemoves) {
   WriteBytes(dir_ / "ixsat.pas", "old");
   const std::string backup = ".ixsat.pas.bak";
-  files_.MakeBackup("ixsat.pas", backup);
+  files_.MakeBackup("ixsat.pas", backup, files_.StatName("ixsat.pas"));
   EXPECT_EQ(files_.ResolveUnit("ixsat.pas"), "ixsat.pas");
   EXPECT_EQ(files_.ResolveUnit("absent.pas"), "absent.pas");
   Replace("ixsat.pas", "new");

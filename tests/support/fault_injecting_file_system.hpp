@@ -22,6 +22,8 @@
 // - ShortRead: a Read delivers only half the bytes asked for (rounded
 //   down) and leaves the position after them; on any other call it does
 //   nothing.
+// OnEachCall(hook) calls `hook` at every call, once it is counted and
+// before it is made (a test moves names there, as another process would).
 // Fired() tells whether a fault was met. A fault sweep runs an operation
 // once to learn CallCount(), then again for each n and each kind.
 //
@@ -129,6 +131,8 @@ class FaultInjectingFileSystem final : public FileSystem {
     persistent_ = true;
   }
 
+  void OnEachCall(std::function<void(const FileCall&)> hook) { hook_ = std::move(hook); }
+
   int CallCount() const { return static_cast<int>(calls_.size()); }
   const std::vector<FileCall>& Calls() const { return calls_; }
   bool Fired() const { return fired_; }
@@ -143,6 +147,13 @@ class FaultInjectingFileSystem final : public FileSystem {
   std::unique_ptr<InputFile> OpenForReading(const std::string& path) override {
     return Forward(FileOperation::Open, path, [&](const Fault&) -> std::unique_ptr<InputFile> {
       return std::make_unique<Input>(*this, inner_.OpenForReading(path), path);
+    });
+  }
+
+  // Counts as an Open.
+  std::unique_ptr<InputFile> OpenUnitForReading(const std::string& path) override {
+    return Forward(FileOperation::Open, path, [&](const Fault&) -> std::unique_ptr<InputFile> {
+      return std::make_unique<Input>(*this, inner_.OpenUnitForReading(path), path);
     });
   }
 
@@ -183,9 +194,10 @@ class FaultInjectingFileSystem final : public FileSystem {
             [&](const Fault&) { inner_.Rename(from, to); });
   }
 
-  void MakeBackup(const std::string& path, const std::string& backup) override {
+  void MakeBackup(const std::string& path, const std::string& backup,
+                  const NameStatus& judged) override {
     Forward(FileOperation::Backup, path + " -> " + backup,
-            [&](const Fault&) { inner_.MakeBackup(path, backup); });
+            [&](const Fault&) { inner_.MakeBackup(path, backup, judged); });
   }
 
   void Remove(const std::string& path) override {
@@ -199,15 +211,17 @@ class FaultInjectingFileSystem final : public FileSystem {
                    });
   }
 
-  void ReserveSpace(const std::string& path, std::uint64_t size) override {
-    Forward(FileOperation::Reserve, path, [&](const Fault&) { inner_.ReserveSpace(path, size); });
+  void ReserveSpace(const std::string& path, std::uint64_t size,
+                    const NameStatus& judged) override {
+    Forward(FileOperation::Reserve, path,
+            [&](const Fault&) { inner_.ReserveSpace(path, size, judged); });
   }
 
-  void CopyOver(ScratchFile& scratch, const std::string& path) override {
+  void CopyOver(ScratchFile& scratch, const std::string& path, const NameStatus& judged) override {
     // Only this file system's own scratch files come here.
     auto& own = static_cast<Scratch&>(scratch);
     Forward(FileOperation::CopyOver, path,
-            [&](const Fault&) { inner_.CopyOver(*own.inner_, path); });
+            [&](const Fault&) { inner_.CopyOver(*own.inner_, path, judged); });
   }
 
   void SyncDirectory(const std::string& directory) override {
@@ -224,6 +238,7 @@ class FaultInjectingFileSystem final : public FileSystem {
   Fault Enter(FileOperation operation, const std::string& path) {
     const int number = CallCount() + 1;
     calls_.push_back({number, operation, path});
+    if (hook_) hook_(calls_.back());
     Fault fault;
     if (fail_at_ == 0 || (persistent_ ? number < fail_at_ : number != fail_at_)) return fault;
     fired_ = true;
@@ -370,6 +385,7 @@ class FaultInjectingFileSystem final : public FileSystem {
   };
 
   FileSystem& inner_;
+  std::function<void(const FileCall&)> hook_;
   std::vector<FileCall> calls_;
   std::vector<std::pair<int, std::string>> open_;
   int next_id_ = 0;

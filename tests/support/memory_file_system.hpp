@@ -166,7 +166,10 @@ class MemoryFileSystem final : public FileSystem {
     files_.erase(from);
   }
 
-  void MakeBackup(const std::string& path, const std::string& backup) override {
+  // No other process changes a name in memory: the judged file is always
+  // the one a name holds, so `judged` needs no check here.
+  void MakeBackup(const std::string& path, const std::string& backup,
+                  const NameStatus& /*judged*/) override {
     std::shared_ptr<Node> node = Find(path);
     if (files_.count(backup) != 0) throw EInOutError(kFileExists);
     files_[backup] = std::move(node);
@@ -176,9 +179,11 @@ class MemoryFileSystem final : public FileSystem {
 
   std::unique_ptr<ScratchFile> CreateScratch() override { return std::make_unique<Scratch>(); }
 
-  void ReserveSpace(const std::string& path, std::uint64_t) override { Find(path); }
+  void ReserveSpace(const std::string& path, std::uint64_t, const NameStatus&) override {
+    Find(path);
+  }
 
-  void CopyOver(ScratchFile& scratch, const std::string& path) override {
+  void CopyOver(ScratchFile& scratch, const std::string& path, const NameStatus&) override {
     std::shared_ptr<Node> node = Find(path);
     node->bytes = static_cast<Scratch&>(scratch).bytes;
   }

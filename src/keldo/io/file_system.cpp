@@ -4,6 +4,16 @@
 
 namespace keldo {
 
+bool SameJudgedFile(const NameStatus& judged, const NameStatus& now) noexcept {
+  if (!judged.exists || !now.exists) return judged.exists == now.exists;
+  return judged.regular && now.regular && judged.owned == now.owned && judged.links == now.links &&
+         judged.device == now.device && judged.inode == now.inode;
+}
+
+std::unique_ptr<InputFile> FileSystem::OpenUnitForReading(const std::string& path) {
+  return OpenForReading(ResolveUnit(path));
+}
+
 char* InputFile::ReadInPlace(std::size_t /*size*/) { return nullptr; }
 
 void OutputFile::WriteFilled(std::size_t size, const Filler& filler) {

@@ -135,6 +135,13 @@ struct NameStatus {
   std::uint64_t inode = 0;
 };
 
+// Whether `now` is still the file judged as `judged`: both missing, or a
+// regular file with the same owner, link count and (where the system tells
+// them) device and inode. Another user who swaps a name for a link, a node
+// or a file of theirs between the judgement and the use changes one of
+// these.
+bool SameJudgedFile(const NameStatus& judged, const NameStatus& now) noexcept;
+
 // How a unit that may be replaced can be: renamed over, or, where the
 // directory lets this user write the unit but not replace its name (a
 // sticky directory, the unit and the directory owned by others), only
@@ -150,12 +157,20 @@ class FileSystem {
   // with 5, a FIFO, socket or device with 1.
   virtual std::unique_ptr<InputFile> OpenForReading(const std::string& path) = 0;
 
+  // Opens the unit `path` for reading as a run would replace it: the file
+  // ResolveUnit names (so the same links are trusted and the same nodes
+  // refused, with 5), opened without following a link at its end. A
+  // missing unit fails with 2.
+  virtual std::unique_ptr<InputFile> OpenUnitForReading(const std::string& path);
+
   // The file whose bytes a unit at `path` holds: `path` itself, or, when
   // `path` is a symbolic link, the file the link names (followed through
-  // further links; a dangling link gives the file it would create). A link
-  // is followed only where the kernel's protected_symlinks rule would let
-  // an open follow it; elsewhere it fails with 5. A unit that is, or ends
-  // at, a device, FIFO or socket fails with 5 too: it is no file to replace.
+  // further links; a dangling link gives the file it would create). In a
+  // directory another user may change (sticky with group or other write,
+  // or owned by neither this user nor root), a link is followed only where
+  // this user or root owns it; elsewhere it fails with 5. A unit that is,
+  // or ends at, a device, FIFO or socket fails with 5 too: it is no file to
+  // replace.
   virtual std::string ResolveUnit(const std::string& path) = 0;
 
   // Throws "File access denied" when the file `path` may not be replaced:
@@ -195,9 +210,13 @@ class FileSystem {
 
   // Gives the existing file `path` the new second name `backup` in the
   // same directory: a hard link, or, where the file system refuses hard
-  // links, a complete copy with the same permission bits written through
-  // to the disk. Throws 2 when `path` is missing.
-  virtual void MakeBackup(const std::string& path, const std::string& backup) = 0;
+  // links, a complete copy written through to the disk, with the file's
+  // permission bits or tighter (never readable by more users than the
+  // file). Throws 2 when `path` is missing and was judged missing; 5 when
+  // what `path` names, opened without following a link, is not the file
+  // judged as `judged` (StatName's answer when the run judged it).
+  virtual void MakeBackup(const std::string& path, const std::string& backup,
+                          const NameStatus& judged) = 0;
 
   virtual void Remove(const std::string& path) = 0;
 
@@ -205,13 +224,18 @@ class FileSystem {
   virtual std::unique_ptr<ScratchFile> CreateScratch() = 0;
 
   // Makes sure the existing file `path` can grow to `size` bytes without
-  // running out of space, changing none of its bytes.
-  virtual void ReserveSpace(const std::string& path, std::uint64_t size) = 0;
+  // running out of space, changing none of its bytes. Like CopyOver, it
+  // opens `path` without following a link and throws 5, changing nothing,
+  // unless what it opened is the file judged as `judged`.
+  virtual void ReserveSpace(const std::string& path, std::uint64_t size,
+                            const NameStatus& judged) = 0;
 
   // Writes the bytes of the closed `scratch` over the existing file `path`
   // from byte 0, cuts it to their length and writes it through to the
-  // disk; the file keeps its inode, owner and permissions.
-  virtual void CopyOver(ScratchFile& scratch, const std::string& path) = 0;
+  // disk; the file keeps its inode, owner and permissions. Throws 5 before
+  // writing a byte unless the file opened is the one judged as `judged`.
+  virtual void CopyOver(ScratchFile& scratch, const std::string& path,
+                        const NameStatus& judged) = 0;
 
   // Writes the directory's entries (the effect of renames, creations and
   // removals) through to the disk.

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "keldo/errors.hpp"
 
@@ -16,6 +17,7 @@ namespace keldo {
 
 using posix_io::CreatedName;
 using posix_io::kCopyBlockBytes;
+using posix_io::OpenJudged;
 using posix_io::RetryInterrupted;
 using posix_io::SyncData;
 using posix_io::UniqueFd;
@@ -32,38 +34,66 @@ bool LinksRefused(int error) {
 
 }  // namespace
 
-void PosixFileSystem::MakeBackup(const std::string& path, const std::string& backup) {
-  // Flags 0: a symbolic link gets a second name itself, not its target.
-  // A backup is not registered for removal by a signal: it exists only
-  // while interruptions are deferred, or after a failed undo, when the
-  // next run's recovery needs it.
-  if (ActivePosixCalls().linkat(root_fd_, path.c_str(), root_fd_, backup.c_str(), 0) == 0) {
+void PosixFileSystem::MakeBackup(const std::string& path, const std::string& backup,
+                                 const NameStatus& judged) {
+  // The backup is a second name of the file opened and checked here, never
+  // of whatever the name holds a moment later: linked through the
+  // descriptor (/proc/self/fd), so another user who swaps the name in
+  // between gets no name of theirs made in this directory. A backup is not
+  // registered for removal by a signal: it exists only while interruptions
+  // are deferred, or after a failed undo, when the next run's recovery
+  // needs it.
+  UniqueFd source = OpenJudged(root_fd_, path, O_PATH, judged);
+  const std::string by_descriptor = "/proc/self/fd/" + std::to_string(source.Get());
+  if (ActivePosixCalls().linkat(AT_FDCWD, by_descriptor.c_str(), root_fd_, backup.c_str(),
+                                AT_SYMLINK_FOLLOW) == 0) {
     return;
   }
   const int error = errno;
-  if (!LinksRefused(error)) Fail(error, path);
-  CopyFile(path, backup);
+  // ENOENT: no /proc to link through; the copy serves then too.
+  if (!LinksRefused(error) && error != ENOENT) Fail(error, path);
+  CopyFile(path, backup, judged);
 }
 
-void PosixFileSystem::CopyFile(const std::string& original, const std::string& copy) {
-  std::unique_ptr<InputFile> source = OpenForReading(original);
-  std::unique_ptr<OutputFile> target = CreateExclusive(copy, original);
+void PosixFileSystem::CopyFile(const std::string& original, const std::string& copy,
+                               const NameStatus& judged) {
+  UniqueFd source = OpenJudged(root_fd_, original, O_RDONLY, judged);
+  struct stat status {};
+  if (::fstat(source.Get(), &status) != 0) ThrowForErrno(errno);
+  // Created for this user alone; the copy gets the original's bits (never
+  // its set-id bits) only once it has the original's group, so it is never
+  // readable by more users than the original.
+  UniqueFd target(RetryInterrupted([&] {
+    return ::openat(root_fd_, copy.c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+  }));
+  if (target.Get() < 0) Fail(errno, copy);
   CreatedName created(root_fd_, copy);
-  std::string block(kCopyBlockBytes, '\0');
-  while (const std::size_t got = source->Read(block)) {
-    target->Write(std::string_view(block.data(), got));
+  std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(kCopyBlockBytes);
+  for (;;) {
+    const ssize_t got = RetryInterrupted(
+        [&] { return ActivePosixCalls().read(source.Get(), block.get(), kCopyBlockBytes); });
+    if (got < 0) ThrowForErrno(errno);
+    if (got == 0) break;
+    WriteAll(target.Get(), std::string_view(block.get(), static_cast<std::size_t>(got)));
   }
-  target->Close();
-  source->Close();
-  Unregister(copy);
+  mode_t mode = status.st_mode & 0777;
+  if (status.st_gid != ::getegid() &&
+      ::fchown(target.Get(), static_cast<uid_t>(-1), status.st_gid) != 0) {
+    mode &= ~static_cast<mode_t>(S_IRWXG);
+  }
+  if (ActivePosixCalls().fchmod(target.Get(), mode) != 0 && errno != ENOSYS &&
+      errno != EOPNOTSUPP) {
+    ThrowForErrno(errno);
+  }
+  SyncData(target.Get());
+  if (::close(target.Release()) != 0 && errno != EINTR) ThrowForErrno(errno);
   created.Keep();
 }
 
-void PosixFileSystem::ReserveSpace(const std::string& path, std::uint64_t size) {
-  UniqueFd fd(RetryInterrupted([&] {
-    return ::openat(root_fd_, path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  }));
-  if (fd.Get() < 0) Fail(errno, path);
+void PosixFileSystem::ReserveSpace(const std::string& path, std::uint64_t size,
+                                   const NameStatus& judged) {
+  const UniqueFd fd = OpenJudged(root_fd_, path, O_WRONLY, judged);
   if (size == 0) return;
   // FALLOC_FL_KEEP_SIZE: the blocks are allocated but the file keeps its
   // length and bytes, so a reservation that fails for the other unit
@@ -79,11 +109,9 @@ void PosixFileSystem::ReserveSpace(const std::string& path, std::uint64_t size) 
   }
 }
 
-void PosixFileSystem::CopyOver(ScratchFile& scratch, const std::string& path) {
-  UniqueFd fd(RetryInterrupted([&] {
-    return ::openat(root_fd_, path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  }));
-  if (fd.Get() < 0) Fail(errno, path);
+void PosixFileSystem::CopyOver(ScratchFile& scratch, const std::string& path,
+                               const NameStatus& judged) {
+  UniqueFd fd = OpenJudged(root_fd_, path, O_WRONLY, judged);
   std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(kCopyBlockBytes);
   std::uint64_t offset = 0;
   while (const std::size_t got = scratch.ReadAt(offset, {block.get(), kCopyBlockBytes})) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -82,6 +83,53 @@ inline void SyncData(int fd) {
   if (RetryInterrupted([&] { return ::fdatasync(fd); }) != 0 && errno != EINVAL) {
     ThrowForErrno(errno);
   }
+}
+
+// What `status` says of a name, as StatName tells it.
+inline NameStatus NameStatusOf(const struct stat& status) noexcept {
+  NameStatus name;
+  name.exists = true;
+  name.regular = S_ISREG(status.st_mode);
+  name.owned = status.st_uid == ::geteuid();
+  name.links = static_cast<std::uint64_t>(status.st_nlink);
+  name.device = static_cast<std::uint64_t>(status.st_dev);
+  name.inode = static_cast<std::uint64_t>(status.st_ino);
+  return name;
+}
+
+// Whether another user may change the names of the directory described by
+// `directory`: it is sticky with group or other write, or owned by someone
+// other than this user and root. A symbolic link there is followed only
+// where this user or root owns it, and a name is used only while it is
+// the file judged (SameJudgedFile).
+inline bool LinksDistrusted(const struct stat& directory) noexcept {
+  const uid_t user = ::geteuid();
+  const bool sticky_shared =
+      (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  return sticky_shared || (directory.st_uid != user && directory.st_uid != 0);
+}
+
+// Opens the existing `path` under `root_fd` with `flags`, never following
+// a symbolic link at its end, and throws 5 unless what it opened is the
+// file judged as `judged`: a name swapped for a link, a node or another
+// file since the judgement is refused before a byte moves.
+inline UniqueFd OpenJudged(int root_fd, const std::string& path, int flags,
+                           const NameStatus& judged) {
+  UniqueFd fd(RetryInterrupted([&] {
+    return ::openat(root_fd, path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  }));
+  if (fd.Get() < 0) {
+    // A link (ELOOP), a FIFO without a reader (ENXIO), or a name gone that
+    // was judged present: not the file judged.
+    if (errno == ELOOP || errno == ENXIO || (errno == ENOENT && judged.exists)) {
+      throw EInOutError(io_error::kAccessDenied);
+    }
+    ThrowForErrno(errno);
+  }
+  struct stat status {};
+  if (::fstat(fd.Get(), &status) != 0) ThrowForErrno(errno);
+  if (!SameJudgedFile(judged, NameStatusOf(status))) throw EInOutError(io_error::kAccessDenied);
+  return fd;
 }
 
 // Removes a name just created, and its cleanup registration, when what

@@ -44,6 +44,7 @@ class PosixFileSystem final : public FileSystem {
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
 
   std::unique_ptr<InputFile> OpenForReading(const std::string& path) override;
+  std::unique_ptr<InputFile> OpenUnitForReading(const std::string& path) override;
   std::string ResolveUnit(const std::string& path) override;
   Replaceability CheckReplaceable(const std::string& path) override;
   std::unique_ptr<DirectoryLock> LockDirectory(const std::string& directory,
@@ -53,19 +54,21 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> CreateExclusive(const std::string& path,
                                               const std::string& like) override;
   void Rename(const std::string& from, const std::string& to) override;
-  void MakeBackup(const std::string& path, const std::string& backup) override;
+  void MakeBackup(const std::string& path, const std::string& backup,
+                  const NameStatus& judged) override;
   void Remove(const std::string& path) override;
   std::unique_ptr<ScratchFile> CreateScratch() override;
-  void ReserveSpace(const std::string& path, std::uint64_t size) override;
-  void CopyOver(ScratchFile& scratch, const std::string& path) override;
+  void ReserveSpace(const std::string& path, std::uint64_t size, const NameStatus& judged) override;
+  void CopyOver(ScratchFile& scratch, const std::string& path, const NameStatus& judged) override;
   void SyncDirectory(const std::string& directory) override;
 
  private:
   [[noreturn]] void Fail(int errno_value, const std::string& path) const;
   bool ParentMissing(const std::string& path) const;
+  std::unique_ptr<InputFile> OpenInput(const std::string& path, int extra_flags);
   void Register(const std::string& path) noexcept;
   void Unregister(const std::string& path) noexcept;
-  void CopyFile(const std::string& original, const std::string& copy);
+  void CopyFile(const std::string& original, const std::string& copy, const NameStatus& judged);
 
   int root_fd_;
   std::unique_ptr<char[]> shared_block_;

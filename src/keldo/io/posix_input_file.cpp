@@ -49,12 +49,26 @@ class PosixInputFile final : public BufferedInputFile {
 }  // namespace
 
 std::unique_ptr<InputFile> PosixFileSystem::OpenForReading(const std::string& path) {
+  return OpenInput(path, 0);
+}
+
+std::unique_ptr<InputFile> PosixFileSystem::OpenUnitForReading(const std::string& path) {
+  // The name ResolveUnit judged is opened as it is: a link put there since
+  // (ELOOP) is not followed.
+  return OpenInput(ResolveUnit(path), O_NOFOLLOW);
+}
+
+std::unique_ptr<InputFile> PosixFileSystem::OpenInput(const std::string& path, int extra_flags) {
   // O_NONBLOCK: a FIFO in place of a file must not hang the open.
   UniqueFd fd(RetryInterrupted([&] {
-    return ::openat(root_fd_, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    return ::openat(root_fd_, path.c_str(),
+                    O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extra_flags);
   }));
   if (fd.Get() < 0) {
     const int error = errno;
+    if (error == ELOOP && (extra_flags & O_NOFOLLOW) != 0) {
+      throw EInOutError(io_error::kAccessDenied);
+    }
     // A socket does not open at all (ENXIO): it is no file to read either.
     struct stat status {};
     if (error == ENXIO && ::fstatat(root_fd_, path.c_str(), &status, 0) == 0 &&

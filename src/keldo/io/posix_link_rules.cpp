@@ -1,5 +1,6 @@
 // The POSIX layer's rules for what a unit's name is: following a unit's
-// symbolic links (as protected_symlinks would), refusing nodes, whether a
+// symbolic links (only this user's or root's where another user may
+// change the directory), refusing nodes, whether a
 // unit may be replaced (the read-only mark, write access, the sticky rule),
 // and what a name is without following it.
 #include "keldo/io/posix_file_system.hpp"
@@ -46,11 +47,11 @@ std::string PosixFileSystem::ResolveUnit(const std::string& path) {
     if (::fstatat(root_fd_, DirectoryPath(directory).c_str(), &directory_status, 0) != 0) {
       Fail(errno, current);
     }
-    // protected_symlinks: in a sticky, world-writable directory a link is
-    // followed only when this user or the directory's owner owns it.
-    const bool sticky_shared =
-        (directory_status.st_mode & S_ISVTX) != 0 && (directory_status.st_mode & S_IWOTH) != 0;
-    if (sticky_shared && status.st_uid != ::geteuid() && status.st_uid != directory_status.st_uid) {
+    // In a directory another user may change (LinksDistrusted), a link is
+    // followed only where this user or root made it: another user's link
+    // could name any file of this user's.
+    if (posix_io::LinksDistrusted(directory_status) && status.st_uid != ::geteuid() &&
+        status.st_uid != 0) {
       throw EInOutError(io_error::kAccessDenied);
     }
 
@@ -104,12 +105,7 @@ NameStatus PosixFileSystem::StatName(const std::string& path) {
     if (errno == ENOENT) return name;
     Fail(errno, path);
   }
-  name.exists = true;
-  name.regular = S_ISREG(status.st_mode);
-  name.owned = status.st_uid == ::geteuid();
-  name.links = static_cast<std::uint64_t>(status.st_nlink);
-  name.device = static_cast<std::uint64_t>(status.st_dev);
-  name.inode = static_cast<std::uint64_t>(status.st_ino);
+  name = posix_io::NameStatusOf(status);
   return name;
 }
 

@@ -346,20 +346,13 @@ Replaceability WindowsFileSystem::CheckReplaceable(const std::string& path) {
   return Replaceability::ByRename;
 }
 
-NameStatus WindowsFileSystem::StatName(const std::string& path) {
-  NameStatus name;
-  const std::wstring native = path.empty() ? WithLongPathPrefix(root_ + L"\\") : NativePath(path);
-  // FILE_FLAG_OPEN_REPARSE_POINT: the name itself, not what a link names.
-  Handle handle(::CreateFileW(
-      native.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!handle.IsOpen()) {
-    const DWORD error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) return name;
-    ThrowError(error);
-  }
+namespace {
+
+// What a handle's file is, as StatName tells it of a name.
+NameStatus StatusOfHandle(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION information{};
-  if (!::GetFileInformationByHandle(handle.Get(), &information)) ThrowLastError();
+  if (!::GetFileInformationByHandle(handle, &information)) ThrowLastError();
+  NameStatus name;
   name.exists = true;
   name.regular = (information.dwFileAttributes &
                   (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
@@ -371,6 +364,27 @@ NameStatus WindowsFileSystem::StatName(const std::string& path) {
   name.inode =
       (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
   return name;
+}
+
+// Throws 5 unless the file open as `handle` is the one judged.
+void RequireJudged(HANDLE handle, const NameStatus& judged) {
+  if (!SameJudgedFile(judged, StatusOfHandle(handle))) throw EInOutError(io_error::kAccessDenied);
+}
+
+}  // namespace
+
+NameStatus WindowsFileSystem::StatName(const std::string& path) {
+  const std::wstring native = path.empty() ? WithLongPathPrefix(root_ + L"\\") : NativePath(path);
+  // FILE_FLAG_OPEN_REPARSE_POINT: the name itself, not what a link names.
+  Handle handle(::CreateFileW(
+      native.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!handle.IsOpen()) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return NameStatus{};
+    ThrowError(error);
+  }
+  return StatusOfHandle(handle.Get());
 }
 
 std::unique_ptr<DirectoryLock> WindowsFileSystem::LockDirectory(const std::string& directory,
@@ -472,7 +486,12 @@ void WindowsFileSystem::Rename(const std::string& from, const std::string& to) {
   }
 }
 
-void WindowsFileSystem::MakeBackup(const std::string& path, const std::string& backup) {
+void WindowsFileSystem::MakeBackup(const std::string& path, const std::string& backup,
+                                   const NameStatus& judged) {
+  if (!SameJudgedFile(judged, StatName(path))) {
+    if (!judged.exists) ThrowError(ERROR_FILE_NOT_FOUND);
+    throw EInOutError(io_error::kAccessDenied);
+  }
   const std::wstring existing = NativePath(path);
   const std::wstring second = NativePath(backup);
   if (::CreateHardLinkW(second.c_str(), existing.c_str(), nullptr) != 0) return;
@@ -503,8 +522,10 @@ std::unique_ptr<ScratchFile> WindowsFileSystem::CreateScratch() {
   ThrowError(ERROR_FILE_EXISTS);
 }
 
-void WindowsFileSystem::ReserveSpace(const std::string& path, std::uint64_t size) {
+void WindowsFileSystem::ReserveSpace(const std::string& path, std::uint64_t size,
+                                     const NameStatus& judged) {
   Handle file = OpenExistingForWriting(NativePath(path));
+  RequireJudged(file.Get(), judged);
   LARGE_INTEGER current{};
   if (::GetFileSizeEx(file.Get(), &current) == 0) ThrowLastError();
   // Only ever more: an allocation below the file's end would cut it.
@@ -523,8 +544,10 @@ void WindowsFileSystem::ReserveSpace(const std::string& path, std::uint64_t size
   }
 }
 
-void WindowsFileSystem::CopyOver(ScratchFile& scratch, const std::string& path) {
+void WindowsFileSystem::CopyOver(ScratchFile& scratch, const std::string& path,
+                                 const NameStatus& judged) {
   Handle file = OpenExistingForWriting(NativePath(path));
+  RequireJudged(file.Get(), judged);
   std::string block(kCopyBlockBytes, '\0');
   std::uint64_t offset = 0;
   while (const std::size_t got = scratch.ReadAt(offset, block)) {

@@ -55,11 +55,12 @@ class WindowsFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> CreateExclusive(const std::string& path,
                                               const std::string& like) override;
   void Rename(const std::string& from, const std::string& to) override;
-  void MakeBackup(const std::string& path, const std::string& backup) override;
+  void MakeBackup(const std::string& path, const std::string& backup,
+                  const NameStatus& judged) override;
   void Remove(const std::string& path) override;
   std::unique_ptr<ScratchFile> CreateScratch() override;
-  void ReserveSpace(const std::string& path, std::uint64_t size) override;
-  void CopyOver(ScratchFile& scratch, const std::string& path) override;
+  void ReserveSpace(const std::string& path, std::uint64_t size, const NameStatus& judged) override;
+  void CopyOver(ScratchFile& scratch, const std::string& path, const NameStatus& judged) override;
   void SyncDirectory(const std::string& directory) override;
 
  private:

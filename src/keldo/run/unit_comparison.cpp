@@ -15,7 +15,7 @@ UnitComparison::UnitComparison(FileSystem& files, std::string unit_path)
     : files_(files), unit_path_(std::move(unit_path)) {
   AtLocation(unit_path_, [&] {
     try {
-      on_disk_ = files_.OpenForReading(unit_path_);
+      on_disk_ = files_.OpenUnitForReading(unit_path_);
     } catch (EInOutError& failure) {
       if (failure.ErrorCode() != io_error::kFileNotFound) throw;
     }
@@ -59,7 +59,7 @@ void UnitComparison::ComparePending() {
 std::int64_t UnitComparison::LineAt(std::uint64_t offset) {
   // The bytes before the difference are the same on disk as written.
   std::unique_ptr<InputFile> again =
-      AtLocation(unit_path_, [&] { return files_.OpenForReading(unit_path_); });
+      AtLocation(unit_path_, [&] { return files_.OpenUnitForReading(unit_path_); });
   std::int64_t line = 1;
   read_back_.resize(kBlockBytes);
   while (offset > 0) {

@@ -30,7 +30,8 @@ struct UnitsVerdict {
 
 class UnitComparison {
  public:
-  // Opens the unit `unit_path` of `files` for reading; a failure other
+  // Opens the unit `unit_path` of `files` for reading as a run would
+  // replace it (FileSystem::OpenUnitForReading); a failure other
   // than a missing file leaves as EInOutError with the unit as location.
   UnitComparison(FileSystem& files, std::string unit_path);
 

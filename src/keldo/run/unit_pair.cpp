@@ -97,6 +97,7 @@ UnitPair::UnitPair(FileSystem& files, const std::string& first_path, const std::
   // replaced fails the run before anything is created.
   const PendingUnit* in_place_only = nullptr;
   for (PendingUnit* unit : {first_.get(), second_.get()}) {
+    unit->judged_ = AtLocation(unit->unit_path_, [&] { return files_.StatName(unit->target_); });
     const Replaceability how =
         AtLocation(unit->unit_path_, [&] { return files_.CheckReplaceable(unit->target_); });
     if (how == Replaceability::InPlaceOnly && in_place_only == nullptr) in_place_only = unit;
@@ -201,8 +202,16 @@ bool UnitPair::Replace(bool only_if_changed) {
     AtLocation(unit->unit_path_, [&] { unit->output_->Close(); });
   }
   for (PendingUnit* unit : {&first, &second}) {
-    AtLocation(unit->unit_path_,
-               [&] { static_cast<void>(files_.CheckReplaceable(unit->target_)); });
+    AtLocation(unit->unit_path_, [&] {
+      // A unit that may now be written only in place (another user made
+      // the name since the claim), or that is no longer the file judged,
+      // is not replaced: its name is not this run's to take.
+      const Replaceability how = files_.CheckReplaceable(unit->target_);
+      if ((how == Replaceability::InPlaceOnly && unit->scratch_ == nullptr) ||
+          !SameJudgedFile(unit->judged_, files_.StatName(unit->target_))) {
+        throw EInOutError(io_error::kAccessDenied);
+      }
+    });
   }
 
   if (only_if_changed && BothUnchanged()) {
@@ -222,7 +231,7 @@ bool UnitPair::Replace(bool only_if_changed) {
 
   AtLocation(first.unit_path_, [&] {
     try {
-      files_.MakeBackup(first.target_, backup_path_);
+      files_.MakeBackup(first.target_, backup_path_, first.judged_);
       has_backup_ = true;
     } catch (EInOutError& failure) {
       // No earlier first unit: nothing to keep.
@@ -278,10 +287,11 @@ void UnitPair::WriteInPlace() {
   // first byte of either unit is overwritten.
   for (PendingUnit* unit : {first_.get(), second_.get()}) {
     AtLocation(unit->unit_path_,
-               [&] { files_.ReserveSpace(unit->target_, unit->scratch_->Size()); });
+               [&] { files_.ReserveSpace(unit->target_, unit->scratch_->Size(), unit->judged_); });
   }
   for (PendingUnit* unit : {first_.get(), second_.get()}) {
-    AtLocation(unit->unit_path_, [&] { files_.CopyOver(*unit->scratch_, unit->target_); });
+    AtLocation(unit->unit_path_,
+               [&] { files_.CopyOver(*unit->scratch_, unit->target_, unit->judged_); });
   }
 }
 

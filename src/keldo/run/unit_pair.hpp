@@ -20,7 +20,10 @@
 //   a. close both temporaries              .ix.h.tmp  .el.h.tmp
 //      (written through to the disk)
 //   b. check both units again (they may
-//      have been marked read-only)
+//      have been marked read-only, or
+//      another user may have changed
+//      their names: each must still be
+//      the file judged at the claim)
 //   c. rename each .tmp to .ready          .ix.h.ready  .el.h.ready
 //   d. give the earlier ix a backup name   .ix.h.ready  .el.h.ready  .ix.h.bak
 //   e. rename .ix.h.ready over ix          .el.h.ready  .ix.h.bak     <- commit
@@ -88,6 +91,10 @@ class PendingUnit {
   // nothing.
   std::string temporary_path_;
   std::string ready_path_;
+  // What the target was when the pair was claimed: every later use of it
+  // (the check before placing, the backup, writing in place) must find
+  // this very file, or nothing at all where it was missing.
+  NameStatus judged_;
   std::unique_ptr<OutputFile> output_;
   ScratchFile* scratch_ = nullptr;  // output_, when the unit is written in place
   Stage stage_ = Stage::None;
