@@ -51,9 +51,13 @@ class SweepDisk {
   virtual ~SweepDisk() = default;
   virtual FileSystem& Files() = 0;
   virtual Snapshot Take() const = 0;
-  // Puts kOldIxsat and kOldElsat in place, or removes both units.
+  // Puts earlier_ixsat and earlier_elsat in place, or removes both units.
   virtual void PutEarlierUnits(bool present) = 0;
   virtual void RemoveFile(const std::string& path) = 0;
+
+  // The earlier units; RunSweep sets them for the --if-changed modes.
+  std::string earlier_ixsat = kOldIxsat;
+  std::string earlier_elsat = kOldElsat;
 };
 
 // The paths in `after` that `before` lacks or holds with other bytes.
@@ -96,9 +100,22 @@ inline bool EndsWith(const std::string& text, const std::string& end) {
 //   the run write them in place;
 // - removing that second name is the run's last step, after both units are
 //   in place; its failure leaves the second name (a hidden ".bak" file
-//   holding the earlier ixsat.pas) and the run succeeds.
-inline bool SuccessIsRight(FaultKind kind, const FileCall& call, bool earlier_units) {
+//   holding the earlier ixsat.pas) and the run succeeds;
+// - with --if-changed, a unit missing or coming short when it is compared
+//   differs, so the new pair replaces it.
+inline bool SuccessIsRight(FaultKind kind, const FileCall& call, bool earlier_units,
+                           bool if_changed) {
   if (call.operation == FileOperation::Backup) return kind == FaultKind::MissingFile;
+  // With --if-changed, a unit not found when it is opened for comparing,
+  // or one whose read comes short (its end, by the layer's rule), differs
+  // from the new one, which then replaces it.
+  const bool unit = call.path == "ixsat.pas" || call.path == "elsat.pas";
+  if (if_changed && unit && call.operation == FileOperation::Open) {
+    return kind == FaultKind::MissingFile;
+  }
+  if (if_changed && unit && call.operation == FileOperation::Read) {
+    return kind == FaultKind::ShortRead;
+  }
   // A directory that refuses a temporary: units that exist are written in
   // place instead.
   if (call.operation == FileOperation::Create && kind == FaultKind::AccessDenied) {
@@ -130,9 +147,10 @@ inline std::string Describe(const FileCall& call) {
 }
 
 // Runs one conversion; the failure's message, or nullopt on success.
-inline std::optional<std::string> RunOnce(PrecisionModel model, FileSystem& files) {
+inline std::optional<std::string> RunOnce(PrecisionModel model, FileSystem& files,
+                                          const RunOptions& options = {}) {
   try {
-    ConversionRun(model, StatusOperations{}, files);
+    ConversionRun(model, StatusOperations{}, files, files, options);
     return std::nullopt;
   } catch (const Exception& failure) {
     return failure.Message();
@@ -148,8 +166,11 @@ struct SweepCounts {
 // How the faults of a sweep fall: on one call only; on one call and every
 // later one (so the cleanup and the undoing meet failures too); or on one
 // call of a run whose directory takes no new files, so that both units are
-// written in place.
-enum class SweepMode { OneCall, FromCall, InPlace };
+// written in place; or on one call of a run with --if-changed over earlier
+// units that differ from the new ones only in the last byte of elsat.pas
+// (so that both are compared to their ends, then copied), or that are the
+// new ones (so that nothing may be written).
+enum class SweepMode { OneCall, FromCall, InPlace, IfChanged, IfCurrent };
 
 inline const char* SweepModeName(SweepMode mode) {
   switch (mode) {
@@ -159,8 +180,16 @@ inline const char* SweepModeName(SweepMode mode) {
       return "_FromThatCallOn";
     case SweepMode::InPlace:
       return "_InPlace";
+    case SweepMode::IfChanged:
+      return "_IfChangedAtTheLastByte";
+    case SweepMode::IfCurrent:
+      return "_IfChangedOverCurrentUnits";
   }
   return "";
+}
+
+inline RunOptions OptionsOf(SweepMode mode) {
+  return {.only_if_changed = mode == SweepMode::IfChanged || mode == SweepMode::IfCurrent};
 }
 
 // The commit point of a replacement (step e in unit_pair.hpp): the rename
@@ -229,14 +258,15 @@ inline SweepCounts SweepCalls(SweepDisk& disk, PrecisionModel model,
     } else {
       files.FailCall(call.number, kind);
     }
-    const std::optional<std::string> failure = RunOnce(model, files);
+    const std::optional<std::string> failure = RunOnce(model, files, OptionsOf(mode));
     EXPECT_TRUE(files.Fired());
     EXPECT_EQ(files.OpenFiles(), std::vector<std::string>{}) << "files left open";
 
     if (failure) {
       ++counts.failed;
       EXPECT_EQ(*failure, ExpectedMessage(kind, call, *failure));
-      EXPECT_FALSE(HoldsNewPair(disk.Take(), after_clean_run))
+      // (Over current units the earlier pair is the new one.)
+      EXPECT_FALSE(mode != SweepMode::IfCurrent && HoldsNewPair(disk.Take(), after_clean_run))
           << "the run failed with the new pair in place";
       if (mode == SweepMode::FromCall) RecoverOnly(disk.Files());
       const Snapshot after = disk.Take();
@@ -257,7 +287,7 @@ inline SweepCounts SweepCalls(SweepDisk& disk, PrecisionModel model,
       }
     } else {
       ++counts.succeeded;
-      EXPECT_TRUE(SuccessIsRight(kind, call, earlier_units))
+      EXPECT_TRUE(SuccessIsRight(kind, call, earlier_units, OptionsOf(mode).only_if_changed))
           << "the run succeeded despite the fault";
       // (Only a temporary given up for writing in place is dropped unclosed.)
       if (call.operation != FileOperation::Create) {
@@ -269,7 +299,8 @@ inline SweepCounts SweepCalls(SweepDisk& disk, PrecisionModel model,
     }
 
     FaultInjectingFileSystem again(disk.Files());
-    EXPECT_EQ(RunOnce(model, again), std::nullopt) << "the run after the fault failed";
+    EXPECT_EQ(RunOnce(model, again, OptionsOf(mode)), std::nullopt)
+        << "the run after the fault failed";
     EXPECT_EQ(again.OpenFiles(), std::vector<std::string>{});
     EXPECT_EQ(Changed(after_clean_run, disk.Take()), std::vector<std::string>{});
     if (::testing::Test::HasFailure()) break;  // one report is enough to go on
@@ -312,21 +343,39 @@ inline void PrintTo(const SweepCase& sweep_case, std::ostream* out) {
 inline void RunSweep(
     SweepDisk& disk, PrecisionModel model, const SweepCase& sweep_case, const std::string& name,
     const std::function<std::vector<FileCall>(const std::vector<FileCall>&)>& select) {
+  const SweepMode mode = sweep_case.mode;
+  std::size_t units_changed = 2;  // both units, new
+  if (mode == SweepMode::IfChanged || mode == SweepMode::IfCurrent) {
+    disk.PutEarlierUnits(false);
+    ASSERT_EQ(RunOnce(model, disk.Files()), std::nullopt);
+    const Snapshot units = disk.Take();
+    disk.earlier_ixsat = units.at("ixsat.pas");
+    disk.earlier_elsat = units.at("elsat.pas");
+    units_changed = 0;
+    if (mode == SweepMode::IfChanged) {
+      disk.earlier_elsat.back() = ' ';
+      units_changed = 1;  // ixsat.pas holds the same bytes
+    }
+  }
   disk.PutEarlierUnits(sweep_case.earlier_units);
   const Snapshot before = disk.Take();
 
   FaultInjectingFileSystem counting(disk.Files());
-  ASSERT_EQ(RunOnce(model, counting), std::nullopt);
+  ASSERT_EQ(RunOnce(model, counting, OptionsOf(mode)), std::nullopt);
   const std::vector<FileCall> calls = counting.Calls();
   const Snapshot after_clean_run = disk.Take();
-  ASSERT_EQ(Changed(before, after_clean_run).size(), 2U);  // both units, new
+  ASSERT_EQ(Changed(before, after_clean_run).size(), units_changed);
 
   const std::vector<FileCall> swept = select(calls);
   const SweepCounts counts =
       SweepCalls(disk, model, swept, sweep_case.kind, sweep_case.earlier_units, sweep_case.mode,
                  before, after_clean_run);
   ReportSweep(name + ::testing::PrintToString(sweep_case), calls.size(), swept.size(), counts);
-  EXPECT_GT(counts.failed, 0);
+  // (A short read of a unit being compared is its end: the run rightly
+  // replaces it, and a sweep of few calls may meet no other read.)
+  if (!(OptionsOf(mode).only_if_changed && sweep_case.kind == FaultKind::ShortRead)) {
+    EXPECT_GT(counts.failed, 0);
+  }
 }
 
 inline std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
@@ -337,7 +386,8 @@ inline std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
 
 // Every fault kind, with and without earlier units, on one call and from
 // one call on; with `in_place`, also each kind over earlier units written
-// in place (which needs them).
+// in place (which needs them); each kind on one call of an --if-changed run
+// over units that differ at their end and over current ones.
 inline std::vector<SweepCase> AllSweepCases(bool in_place) {
   std::vector<SweepCase> cases;
   for (const SweepMode mode : {SweepMode::OneCall, SweepMode::FromCall}) {
@@ -347,6 +397,9 @@ inline std::vector<SweepCase> AllSweepCases(bool in_place) {
   }
   if (in_place) {
     for (const FaultKind kind : kAllFaultKinds) cases.push_back({kind, true, SweepMode::InPlace});
+  }
+  for (const SweepMode mode : {SweepMode::IfChanged, SweepMode::IfCurrent}) {
+    for (const FaultKind kind : kAllFaultKinds) cases.push_back({kind, true, mode});
   }
   return cases;
 }

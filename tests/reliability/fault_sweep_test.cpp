@@ -70,8 +70,8 @@ class MemoryDisk final : public SweepDisk {
     files_.RemoveFile("ixsat.pas");
     files_.RemoveFile("elsat.pas");
     if (present) {
-      files_.PutFile("ixsat.pas", kOldIxsat);
-      files_.PutFile("elsat.pas", kOldElsat);
+      files_.PutFile("ixsat.pas", earlier_ixsat);
+      files_.PutFile("elsat.pas", earlier_elsat);
     }
   }
   void RemoveFile(const std::string& path) override { files_.RemoveFile(path); }

@@ -40,8 +40,8 @@ class DirectoryDisk final : public SweepDisk {
     std::filesystem::remove(dir_ / "ixsat.pas");
     std::filesystem::remove(dir_ / "elsat.pas");
     if (present) {
-      WriteBytes(dir_ / "ixsat.pas", kOldIxsat);
-      WriteBytes(dir_ / "elsat.pas", kOldElsat);
+      WriteBytes(dir_ / "ixsat.pas", earlier_ixsat);
+      WriteBytes(dir_ / "elsat.pas", earlier_elsat);
     }
   }
   void RemoveFile(const std::string& path) override { std::filesystem::remove(dir_ / path); }

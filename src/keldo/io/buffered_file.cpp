@@ -34,6 +34,14 @@ std::size_t BufferedInputFile::Read(std::span<char> buffer) {
   }
   std::size_t done = 0;
   while (done < buffer.size()) {
+    if (next_ == filled_ && buffer.size() - done >= kInputBufferBytes) {
+      // A whole block wanted and none buffered: read it straight into the
+      // caller's buffer rather than copy it from the block.
+      const std::size_t got = ReadBlock(buffer.subspan(done, kInputBufferBytes));
+      if (got == 0) break;
+      done += got;
+      continue;
+    }
     if (next_ == filled_ && !Refill()) break;
     const std::size_t n = std::min(buffer.size() - done, filled_ - next_);
     std::copy_n(block_.get() + next_, n, buffer.data() + done);

@@ -63,9 +63,10 @@ void ConversionRun(PrecisionModel model, const StatusOperations& status, FileSys
   // can fail then and make a complete run look failed.
   const std::string unchanged_text = "Units unchanged";
   const std::string complete_text = "Processing Complete...";
-  UnitPair units(outputs, "ixsat.pas", "elsat.pas", WaitFor(status, options.lock_wait_ms));
+  UnitPair units(outputs, "ixsat.pas", "elsat.pas", WaitFor(status, options.lock_wait_ms),
+                 options.only_if_changed);
   WriteUnits(model, status, inputs, units.First(), units.Second());
-  if (!units.Replace(options.only_if_changed)) {
+  if (!units.Replace()) {
     ShowStatus(status, unchanged_text, /*repaint=*/false);
   }
   ShowStatus(status, complete_text, /*repaint=*/false);

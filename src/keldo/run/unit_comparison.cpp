@@ -6,10 +6,68 @@
 #include <span>
 #include <utility>
 
+#include "keldo/coefficients/coefficient_file.hpp"
 #include "keldo/errors.hpp"
 #include "keldo/io/file_system.hpp"
 
 namespace keldo {
+
+namespace {
+
+// Two 64-bit lanes; the compiler keeps them in a vector register (SSE2,
+// NEON) or, without one, in two ordinary ones.
+using WordPair = std::uint64_t __attribute__((vector_size(16)));
+
+// Adds one compared block to the digest of the blocks before it: eight
+// lanes of Fletcher sums over 8-byte words (a sum and a sum of sums per
+// lane), so that a byte changed, moved or swapped with another changes it
+// but for a chance of about one in 2^64. It guards against another
+// process changing a unit while a run reads it, not against one that
+// forges a unit.
+std::uint64_t DigestBlock(std::uint64_t digest, const char* bytes, std::size_t size) {
+  constexpr std::size_t kStep = 4 * sizeof(WordPair);
+  // Named, not an array, so that they stay in registers.
+  WordPair sum0{}, sum1{}, sum2{}, sum3{};
+  WordPair weighted0{}, weighted1{}, weighted2{}, weighted3{};
+  const auto load = [&](std::size_t at) {
+    WordPair words;
+    std::memcpy(&words, bytes + at, sizeof words);
+    return words;
+  };
+  std::size_t at = 0;
+  for (; at + kStep <= size; at += kStep) {
+    sum0 += load(at);
+    sum1 += load(at + 16);
+    sum2 += load(at + 32);
+    sum3 += load(at + 48);
+    weighted0 += sum0;
+    weighted1 += sum1;
+    weighted2 += sum2;
+    weighted3 += sum3;
+  }
+  std::uint64_t tail_sum = 0;
+  std::uint64_t tail_weighted = 0;
+  for (; at < size; ++at) {
+    tail_sum += static_cast<unsigned char>(bytes[at]);
+    tail_weighted += tail_sum;
+  }
+  constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ULL;
+  std::uint64_t mixed = digest ^ size;
+  const auto mix = [&](std::uint64_t value) {
+    mixed = (mixed ^ value) * kOdd;
+    mixed ^= mixed >> 31;
+  };
+  for (const WordPair& lanes :
+       {sum0, sum1, sum2, sum3, weighted0, weighted1, weighted2, weighted3}) {
+    mix(lanes[0]);
+    mix(lanes[1]);
+  }
+  mix(tail_sum);
+  mix(tail_weighted);
+  return mixed;
+}
+
+}  // namespace
 
 UnitComparison::UnitComparison(FileSystem& files, std::string unit_path)
     : files_(files), unit_path_(std::move(unit_path)) {
@@ -20,40 +78,89 @@ UnitComparison::UnitComparison(FileSystem& files, std::string unit_path)
       if (failure.ErrorCode() != io_error::kFileNotFound) throw;
     }
   });
-  pending_.reserve(kBlockBytes);
+  if (on_disk_) {
+    pending_ = std::make_unique_for_overwrite<char[]>(kBlockBytes);
+    read_back_.resize(kBlockBytes);
+  }
 }
 
 void UnitComparison::Write(std::string_view bytes) {
   assert(!finished_);
-  if (!on_disk_ || differs_) return;
-  pending_.append(bytes);
-  if (pending_.size() >= kBlockBytes) ComparePending();
+  if (KnownToDiffer()) return;
+  Take(bytes);
+}
+
+void UnitComparison::Take(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t n = std::min(bytes.size(), kBlockBytes - pending_size_);
+    std::memcpy(pending_.get() + pending_size_, bytes.data(), n);
+    pending_size_ += n;
+    bytes.remove_prefix(n);
+    if (pending_size_ == kBlockBytes) {
+      ComparePending();
+      if (differs_) {
+        rest_.assign(bytes);
+        return;
+      }
+    }
+  }
 }
 
 void UnitComparison::WriteFilled(std::size_t size, const OutputFile::Filler& filler) {
   assert(!finished_);
-  if (!on_disk_ || differs_) return;
-  const std::size_t start = pending_.size();
-  pending_.resize(start + size);
-  filler.Fill(std::span<char>(pending_).subspan(start));
-  if (pending_.size() >= kBlockBytes) ComparePending();
+  if (KnownToDiffer()) return;
+  if (size < kBlockBytes - pending_size_) {
+    filler.Fill(std::span<char>(pending_.get() + pending_size_, size));
+    pending_size_ += size;
+    return;
+  }
+  filled_.resize(size);
+  filler.Fill(std::span<char>(filled_));
+  Take(filled_);
 }
 
 void UnitComparison::ComparePending() {
-  read_back_.resize(pending_.size());
-  const std::size_t got =
-      AtLocation(unit_path_, [&] { return on_disk_->Read(std::span<char>(read_back_)); });
+  const std::size_t size = pending_size_;
+  const std::size_t got = AtLocation(
+      unit_path_, [&] { return on_disk_->Read(std::span<char>(read_back_).first(size)); });
   // memcmp first: it compares a word or more at a time, std::mismatch a
   // byte; the byte where they part is looked for only once they do.
-  if (got == pending_.size() && std::memcmp(pending_.data(), read_back_.data(), got) == 0) {
+  if (got == size && std::memcmp(pending_.get(), read_back_.data(), got) == 0) {
     same_bytes_ += got;
+    same_blocks_ += got;
+    digest_ = DigestBlock(digest_, read_back_.data(), got);
+    pending_size_ = 0;
   } else {
-    const auto end = pending_.begin() + static_cast<std::ptrdiff_t>(got);
-    const auto written = std::mismatch(pending_.begin(), end, read_back_.begin()).first;
-    same_bytes_ += static_cast<std::uint64_t>(written - pending_.begin());
+    const char* written =
+        std::mismatch(pending_.get(), pending_.get() + got, read_back_.begin()).first;
+    same_bytes_ += static_cast<std::uint64_t>(written - pending_.get());
     differs_ = true;
   }
-  pending_.clear();
+}
+
+void UnitComparison::CopyWrittenTo(OutputFile& output) {
+  if (!on_disk_) return;  // missing: nothing was taken
+  // (After Finish the unit on disk is closed already; closing it again
+  // does nothing.)
+  AtLocation(unit_path_, [&] {
+    // The blocks found the same, read again from the start, as they were
+    // compared: the digest is of the same blocks.
+    std::unique_ptr<InputFile> again = files_.OpenForReading(unit_path_);
+    std::uint64_t digest = 0;
+    for (std::uint64_t left = same_blocks_; left > 0;) {
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlockBytes));
+      const std::size_t got = again->Read(std::span<char>(read_back_).first(want));
+      if (got != want) throw Exception(unit_path_ + ": " + kFileChangedWhileRead);
+      digest = DigestBlock(digest, read_back_.data(), got);
+      output.Write(std::string_view(read_back_.data(), got));
+      left -= got;
+    }
+    if (digest != digest_) throw Exception(unit_path_ + ": " + kFileChangedWhileRead);
+    again->Close();
+    output.Write(std::string_view(pending_.get(), pending_size_));
+    output.Write(rest_);
+    on_disk_->Close();
+  });
 }
 
 std::int64_t UnitComparison::LineAt(std::uint64_t offset) {
@@ -78,7 +185,7 @@ UnitsVerdict UnitComparison::Finish(bool count_line) {
   assert(!finished_);
   finished_ = true;
   if (!on_disk_) return {UnitsVerdict::Kind::Missing, unit_path_, 0};
-  if (!differs_ && !pending_.empty()) ComparePending();
+  if (!differs_ && pending_size_ > 0) ComparePending();
   if (!differs_) {
     char extra = 0;
     differs_ = AtLocation(unit_path_, [&] { return on_disk_->Read({&extra, 1}); }) != 0;

@@ -25,22 +25,6 @@ void BestEffort(Operation operation) noexcept {
   }
 }
 
-// Whether the file `path` holds exactly the bytes that `read_new` hands
-// out (each call fills what it can of its buffer, then 0 at the end);
-// false when it is missing. The comparison is the one --verify makes.
-bool SameContents(FileSystem& files, const std::string& path,
-                  const std::function<std::size_t(std::span<char>)>& read_new) {
-  UnitComparison on_disk(files, path);
-  std::vector<char> block(UnitComparison::kBlockBytes);
-  while (!on_disk.KnownToDiffer()) {
-    const std::size_t got = read_new(std::span<char>(block));
-    if (got == 0) break;
-    on_disk.Write(std::string_view(block.data(), got));
-  }
-  return !on_disk.KnownToDiffer() &&
-         on_disk.Finish(/*count_line=*/false).kind == UnitsVerdict::Kind::Same;
-}
-
 }  // namespace
 
 PendingUnit::PendingUnit(std::string unit_path, std::string target, std::uint64_t run_id)
@@ -50,15 +34,29 @@ PendingUnit::PendingUnit(std::string unit_path, std::string target, std::uint64_
       ready_path_(HiddenUnitName(target_, run_id, HiddenStage::Ready)) {}
 
 void PendingUnit::Write(std::string_view bytes) {
+  if (comparison_) {
+    Compare(bytes);
+    return;
+  }
   AtLocation(unit_path_, [&] { output_->Write(bytes); });
 }
 
 void PendingUnit::WriteFilled(std::size_t size, const OutputFile::Filler& filler) {
+  if (comparison_) {
+    AtLocation(unit_path_, [&] { comparison_->WriteFilled(size, filler); });
+    if (comparison_->KnownToDiffer()) pair_->StartWriting();
+    return;
+  }
   AtLocation(unit_path_, [&] { output_->WriteFilled(size, filler); });
 }
 
+void PendingUnit::Compare(std::string_view bytes) {
+  AtLocation(unit_path_, [&] { comparison_->Write(bytes); });
+  if (comparison_->KnownToDiffer()) pair_->StartWriting();
+}
+
 UnitPair::UnitPair(FileSystem& files, const std::string& first_path, const std::string& second_path,
-                   const LockWait& wait)
+                   const LockWait& wait, bool only_if_changed)
     : files_(files), run_id_(NewRunId()) {
   std::string first_target = AtLocation(first_path, [&] { return files_.ResolveUnit(first_path); });
   std::string second_target =
@@ -110,6 +108,26 @@ UnitPair::UnitPair(FileSystem& files, const std::string& first_path, const std::
     AtLocation(in_place_only->unit_path_, [&] {
       if (!both_exist) throw EInOutError(io_error::kAccessDenied);
     });
+  }
+  in_place_only_ = in_place_only != nullptr;
+  if (only_if_changed) {
+    for (PendingUnit* unit : {first_.get(), second_.get()}) {
+      unit->comparison_ = AtLocation(unit->unit_path_, [&] {
+        return std::make_unique<UnitComparison>(files_, unit->target_);
+      });
+      unit->pair_ = this;
+    }
+    // A missing unit differs before the first byte.
+    if (first_->comparison_->KnownToDiffer() || second_->comparison_->KnownToDiffer()) {
+      StartWriting();
+    }
+    return;
+  }
+  CreateOutputs(in_place_only_);
+}
+
+void UnitPair::CreateOutputs(bool in_place_only) {
+  if (in_place_only) {
     CreateScratchFiles();
     return;
   }
@@ -125,6 +143,14 @@ UnitPair::UnitPair(FileSystem& files, const std::string& first_path, const std::
     RemoveHiddenNames();
     throw;
   }
+}
+
+void UnitPair::StartWriting() {
+  CreateOutputs(in_place_only_);
+  for (PendingUnit* unit : {first_.get(), second_.get()}) {
+    AtLocation(unit->unit_path_, [&] { unit->comparison_->CopyWrittenTo(*unit->output_); });
+  }
+  for (PendingUnit* unit : {first_.get(), second_.get()}) unit->comparison_.reset();
 }
 
 void UnitPair::LockInGlobalOrder(const std::string& first_directory, const std::string& first_path,
@@ -195,9 +221,30 @@ void UnitPair::RemoveHiddenNames() noexcept {
   has_backup_ = false;
 }
 
-bool UnitPair::Replace(bool only_if_changed) {
+bool UnitPair::Replace() {
   PendingUnit& first = *first_;
   PendingUnit& second = *second_;
+  if (first.comparison_) {
+    // Nothing differed while the run wrote: the ends decide.
+    bool same = true;
+    for (PendingUnit* unit : {&first, &second}) {
+      same = AtLocation(unit->unit_path_,
+                        [&] {
+                          return unit->comparison_->Finish(/*count_line=*/false).kind ==
+                                 UnitsVerdict::Kind::Same;
+                        }) &&
+             same;
+    }
+    if (same) {
+      for (PendingUnit* unit : {&first, &second}) {
+        AtLocation(unit->unit_path_,
+                   [&] { static_cast<void>(files_.CheckReplaceable(unit->target_)); });
+      }
+      for (PendingUnit* unit : {&first, &second}) unit->comparison_.reset();
+      return false;
+    }
+    StartWriting();
+  }
   for (PendingUnit* unit : {&first, &second}) {
     AtLocation(unit->unit_path_, [&] { unit->output_->Close(); });
   }
@@ -212,11 +259,6 @@ bool UnitPair::Replace(bool only_if_changed) {
         throw EInOutError(io_error::kAccessDenied);
       }
     });
-  }
-
-  if (only_if_changed && BothUnchanged()) {
-    RemoveHiddenNames();
-    return false;
   }
 
   const InterruptionsDeferred deferred;
@@ -259,26 +301,6 @@ bool UnitPair::Replace(bool only_if_changed) {
   });
   if (has_backup_) BestEffort([&] { files_.Remove(backup_path_); });
   has_backup_ = false;
-  return true;
-}
-
-bool UnitPair::BothUnchanged() {
-  for (PendingUnit* unit : {first_.get(), second_.get()}) {
-    const bool same = AtLocation(unit->unit_path_, [&] {
-      if (unit->scratch_ != nullptr) {
-        std::uint64_t offset = 0;
-        return SameContents(files_, unit->target_, [&](std::span<char> buffer) {
-          const std::size_t got = unit->scratch_->ReadAt(offset, buffer);
-          offset += got;
-          return got;
-        });
-      }
-      std::unique_ptr<InputFile> written = files_.OpenForReading(unit->temporary_path_);
-      return SameContents(files_, unit->target_,
-                          [&](std::span<char> buffer) { return written->Read(buffer); });
-    });
-    if (!same) return false;
-  }
   return true;
 }
 

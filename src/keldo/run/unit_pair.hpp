@@ -12,6 +12,15 @@
 //    with the permission bits and group of the earlier unit.
 // Each PendingUnit then writes into its temporary.
 //
+// A pair claimed `only_if_changed` where both units exist creates no
+// temporary at first: each PendingUnit compares what it is given with its
+// unit on disk (UnitComparison). At the first difference in either unit,
+// both temporaries are created (or scratch files, as below) and each is
+// given the bytes written so far, copied from its unit where they were
+// found the same (checked against what was compared); the run then goes
+// on writing them as above. When nothing differs to the end, no file is
+// created, nothing is written, and Replace() leaves both units untouched.
+//
 // Replace() puts both in place, or on failure leaves both earlier units as
 // they were. Its steps, and what the names on disk say after each, with
 // "ix"/"el" the first/second unit and h the run's id (hidden_unit_names.hpp):
@@ -61,8 +70,11 @@
 #include <vector>
 
 #include "keldo/io/file_system.hpp"
+#include "keldo/run/unit_comparison.hpp"
 
 namespace keldo {
+
+class UnitPair;
 
 class PendingUnit {
  public:
@@ -75,6 +87,10 @@ class PendingUnit {
 
  private:
   friend class UnitPair;
+
+  // The comparison of an unchanged-so-far unit, and the pair to tell at
+  // its first difference.
+  void Compare(std::string_view bytes);
 
   // Which of its hidden names the unit has on disk now.
   enum class Stage { None, Temporary, Ready };
@@ -97,15 +113,20 @@ class PendingUnit {
   NameStatus judged_;
   std::unique_ptr<OutputFile> output_;
   ScratchFile* scratch_ = nullptr;  // output_, when the unit is written in place
+  // While the pair compares (only_if_changed): the unit compared, and its
+  // pair; output_ is then null.
+  std::unique_ptr<UnitComparison> comparison_;
+  UnitPair* pair_ = nullptr;
   Stage stage_ = Stage::None;
 };
 
 class UnitPair {
  public:
   // `wait` says how long to wait for another run that holds a directory;
-  // its on_wait is called once, for the first directory waited for.
+  // its on_wait is called once, for the first directory waited for. With
+  // `only_if_changed`, both units are compared first (see above).
   UnitPair(FileSystem& files, const std::string& first_path, const std::string& second_path,
-           const LockWait& wait);
+           const LockWait& wait, bool only_if_changed = false);
   // A pair not replaced removes its temporaries (or, after the commit
   // point, leaves its names for recovery) and releases the locks.
   ~UnitPair();
@@ -117,19 +138,25 @@ class UnitPair {
 
   // Puts both units in place (steps a to g above) and returns true. Should
   // removing the backup fail at the very end, the run still succeeds; the
-  // next run's recovery removes it. With `only_if_changed`, when both new
-  // units hold exactly the bytes of the units there, it leaves those
-  // untouched (contents, times, inode), removes its own files and returns
-  // false.
-  bool Replace(bool only_if_changed = false);
+  // next run's recovery removes it. Claimed `only_if_changed`, when both
+  // new units hold exactly the bytes of the units there, it leaves those
+  // untouched (contents, times, inode) and returns false.
+  bool Replace();
 
  private:
+  friend class PendingUnit;  // tells StartWriting of the first difference
+
   void LockInGlobalOrder(const std::string& first_directory, const std::string& first_path,
                          const std::string& second_directory, const std::string& second_path,
                          const LockWait& wait);
+  // Creates the files both units are written into: temporaries, or, with
+  // `in_place_only` or where the directory refuses a new name and both
+  // units exist, scratch files.
+  void CreateOutputs(bool in_place_only);
   void CreateTemporaries();
   void CreateScratchFiles();
-  bool BothUnchanged();
+  // At the first difference: the outputs, and in each what was compared.
+  void StartWriting();
   void WriteInPlace();
   void RemoveHiddenNames() noexcept;
   void UndoFirstPlacement() noexcept;
@@ -139,9 +166,10 @@ class UnitPair {
   std::vector<std::unique_ptr<DirectoryLock>> locks_;
   std::unique_ptr<PendingUnit> first_;
   std::unique_ptr<PendingUnit> second_;
-  std::string backup_path_;  // the first unit's backup name, made at claim time
-  bool has_backup_ = false;  // the backup exists on disk
-  bool committed_ = false;   // step e done: the names now belong to recovery
+  std::string backup_path_;     // the first unit's backup name, made at claim time
+  bool has_backup_ = false;     // the backup exists on disk
+  bool committed_ = false;      // step e done: the names now belong to recovery
+  bool in_place_only_ = false;  // the units may only be written in place
 };
 
 }  // namespace keldo
