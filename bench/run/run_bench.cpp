@@ -2,24 +2,34 @@
 //
 // HighRun/M: a whole High run on the sample data set with M times its
 // records (M = 1, 10, 50). Each iteration also runs, in the same process
-// and outside the measured run, the I/O the run cannot avoid: reading every
-// input file through a 64 KiB buffer and writing the same number of bytes
-// as the two units, 64 KiB at a time; and, as durable_io, the same reads
-// with the writes made as a replacement that survives a power loss must
-// make them (a new file beside the old, fdatasync, rename over it, the
-// directory flushed). All are timed in process CPU time (user and
-// system). The figure of record is run_over_durable_io: the median, over
-// the iterations, of the run's CPU time over the durable baseline's in the
-// same iteration (target: 1.5 at most at 1x, 1.6 at 50x), a paired ratio
-// so that the load of the machine falls on both alike.
-// run_over_raw_io is the same median against the first baseline, and
-// wall_over_raw_io the ratio of the elapsed times' sums. The *_sys_ms
-// counters give the system's share of each.
+// and outside the measured run, the I/O the run cannot avoid, three ways:
+// raw_io reads every input file through a 64 KiB buffer and writes the
+// same number of bytes as the two units, 64 KiB at a time; durable_io
+// makes the same reads and the writes as a replacement that survives a
+// power loss must make them (a new file beside the old, fdatasync, rename
+// over it, the directory flushed); tight_io does what durable_io does the
+// way the run's own file layer does it (read() into 64 KiB blocks, 256 KiB
+// writes from a page-aligned buffer). All are timed in process CPU time
+// (user and system). The figure of record is run_over_tight_io: the
+// median, over the iterations, of the run's CPU time over the tight
+// floor's in the same iteration (target: 1.3 at most at 1x, 1.15 at 50x),
+// a paired ratio so that the load of the machine falls on both alike.
+// run_over_durable_io and run_over_raw_io are the same medians against
+// the looser floors, and wall_over_raw_io the ratio of the elapsed times'
+// sums. The *_sys_ms counters give the system's share of each.
 //
 // CheckAndVerify: on the High sample set, a conversion run, a check of the
 // set (tavrune-convert --check) and a verification of the units it wrote
 // (--verify), in turn in each iteration; check_over_run and
 // verify_over_run are their CPU times over the run's (target: 1 at most).
+//
+// IfChanged: on the High sample set, in turn in each iteration, a plain
+// run, a run with --if-changed over the units it wrote (current), and one
+// over those units with the last byte of elsat.pas changed (changed: the
+// worst case, both units compared to their ends, then copied whole).
+// current_over_run and changed_over_run are the medians of their CPU
+// times over the plain run's (targets: 0.6 and 1.1 at most),
+// current_wall_over_run that of the elapsed times (target: 0.3 at most).
 //
 // PeakMemory/N: a Low run with N element records per file. A counting
 // allocator reports peak_heap_bytes, the most heap the run held at once
@@ -207,6 +217,41 @@ Times DurableRawIo(const std::filesystem::path& root, keldo::PrecisionModel mode
   return Since(start);
 }
 
+// The same reads and replacements done as the run's own file layer does
+// them: each input read() into a 64 KiB block, each unit written from a
+// page-aligned buffer 256 KiB per write, fdatasync, renamed over its
+// file, and the directory flushed once after. The tightest floor for what
+// a durable run must do.
+Times TightIo(const std::filesystem::path& root, keldo::PrecisionModel model,
+              const std::vector<std::size_t>& output_bytes) {
+  constexpr std::size_t kWriteBytes = 4 * kRawBlockBytes;
+  constexpr std::align_val_t kPage{4096};
+  const Times start = Now();
+  std::vector<char> block(kRawBlockBytes);
+  ReadInputs(root, model, block);
+  char* const buffer = static_cast<char*>(::operator new(kWriteBytes, kPage));
+  std::fill_n(buffer, kWriteBytes, 'x');
+  for (std::size_t i = 0; i < output_bytes.size(); ++i) {
+    const std::filesystem::path target = root / ("tight" + std::to_string(i));
+    const std::filesystem::path temporary = root / ("tight" + std::to_string(i) + ".tmp");
+    const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out < 0) std::abort();
+    for (std::size_t left = output_bytes[i]; left > 0;) {
+      const ssize_t put = ::write(out, buffer, std::min(left, kWriteBytes));
+      if (put <= 0) std::abort();
+      left -= static_cast<std::size_t>(put);
+    }
+    if (::fdatasync(out) != 0) std::abort();
+    ::close(out);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) std::abort();
+  }
+  ::operator delete(buffer, kPage);
+  const int directory = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory < 0 || ::fsync(directory) != 0) std::abort();
+  ::close(directory);
+  return Since(start);
+}
+
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
   const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
@@ -227,12 +272,15 @@ void HighRun(benchmark::State& state) {
 
   // The first replacement has no earlier file to free; make it before.
   DurableRawIo(dir.Path(), keldo::PrecisionModel::High, output_bytes);
+  TightIo(dir.Path(), keldo::PrecisionModel::High, output_bytes);
 
   Times run;
   Times raw;
   Times durable;
+  Times tight;
   std::vector<double> over_raw;
   std::vector<double> over_durable;
+  std::vector<double> over_tight;
   for (auto _ : state) {
     const Times start = Now();
     keldo::ConversionRun(keldo::PrecisionModel::High, {}, files);
@@ -240,11 +288,14 @@ void HighRun(benchmark::State& state) {
     state.PauseTiming();
     const Times this_raw = RawIo(dir.Path(), keldo::PrecisionModel::High, output_bytes);
     const Times this_durable = DurableRawIo(dir.Path(), keldo::PrecisionModel::High, output_bytes);
+    const Times this_tight = TightIo(dir.Path(), keldo::PrecisionModel::High, output_bytes);
     run += this_run;
     raw += this_raw;
     durable += this_durable;
+    tight += this_tight;
     over_raw.push_back(this_run.cpu / this_raw.cpu);
     over_durable.push_back(this_run.cpu / this_durable.cpu);
+    over_tight.push_back(this_run.cpu / this_tight.cpu);
     state.ResumeTiming();
   }
   const auto ms = [&](double seconds) {
@@ -257,7 +308,10 @@ void HighRun(benchmark::State& state) {
   state.counters["durable_io_cpu_ms"] = ms(durable.cpu);
   state.counters["durable_io_sys_ms"] = ms(durable.system);
   state.counters["run_over_raw_io"] = benchmark::Counter(Median(over_raw));
+  state.counters["tight_io_cpu_ms"] = ms(tight.cpu);
+  state.counters["tight_io_sys_ms"] = ms(tight.system);
   state.counters["run_over_durable_io"] = benchmark::Counter(Median(over_durable));
+  state.counters["run_over_tight_io"] = benchmark::Counter(Median(over_tight));
   state.counters["wall_over_raw_io"] = benchmark::Counter(run.wall / raw.wall);
 }
 BENCHMARK(HighRun)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -287,6 +341,58 @@ void CheckAndVerify(benchmark::State& state) {
   state.counters["verify_over_run"] = benchmark::Counter(verify.cpu / run.cpu);
 }
 BENCHMARK(CheckAndVerify)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Makes `last` the last byte of the file `unit`, written in place.
+void SetLastByte(const std::filesystem::path& unit, char last) {
+  const int file = ::open(unit.c_str(), O_WRONLY | O_CLOEXEC);
+  const off_t end = file < 0 ? -1 : ::lseek(file, 0, SEEK_END);
+  if (end <= 0 || ::pwrite(file, &last, 1, end - 1) != 1) std::abort();
+  ::close(file);
+}
+
+void IfChanged(benchmark::State& state) {
+  keldo::testing::TempDir dir;
+  keldo::sample::WriteSampleModel(dir.Path(), keldo::PrecisionModel::High, {});
+  keldo::PosixFileSystem files(dir.Path());
+  const keldo::RunOptions if_changed{.only_if_changed = true};
+  keldo::ConversionRun(keldo::PrecisionModel::High, {}, files);
+  Times run;
+  Times current;
+  Times changed;
+  std::vector<double> current_over_run;
+  std::vector<double> current_wall_over_run;
+  std::vector<double> changed_over_run;
+  for (auto _ : state) {
+    Times start = Now();
+    keldo::ConversionRun(keldo::PrecisionModel::High, {}, files);
+    const Times this_run = Since(start);
+    start = Now();
+    keldo::ConversionRun(keldo::PrecisionModel::High, {}, files, files, if_changed);
+    const Times this_current = Since(start);
+    // The worst change for copying: the very last byte, so that both
+    // units are compared to their ends, then copied whole.
+    SetLastByte(dir.Path() / "elsat.pas", ' ');
+    start = Now();
+    keldo::ConversionRun(keldo::PrecisionModel::High, {}, files, files, if_changed);
+    const Times this_changed = Since(start);
+    run += this_run;
+    current += this_current;
+    changed += this_changed;
+    current_over_run.push_back(this_current.cpu / this_run.cpu);
+    current_wall_over_run.push_back(this_current.wall / this_run.wall);
+    changed_over_run.push_back(this_changed.cpu / this_run.cpu);
+  }
+  const auto ms = [&](double seconds) {
+    return benchmark::Counter(seconds * 1000 / static_cast<double>(state.iterations()));
+  };
+  state.counters["run_cpu_ms"] = ms(run.cpu);
+  state.counters["current_cpu_ms"] = ms(current.cpu);
+  state.counters["changed_cpu_ms"] = ms(changed.cpu);
+  state.counters["current_over_run"] = benchmark::Counter(Median(current_over_run));
+  state.counters["current_wall_over_run"] = benchmark::Counter(Median(current_wall_over_run));
+  state.counters["changed_over_run"] = benchmark::Counter(Median(changed_over_run));
+}
+BENCHMARK(IfChanged)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void PeakMemory(benchmark::State& state) {
   keldo::testing::TempDir dir;
