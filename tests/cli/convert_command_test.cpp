@@ -526,7 +526,31 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{{"--verify", "--if-changed"},
                      2,
                      "",
-                     UsageError("--verify writes no units: --if-changed has no use")}));
+                     UsageError("--verify writes no units: --if-changed has no use")},
+        // Past the largest wait, also where a 32-bit count of seconds or
+        // of milliseconds would wrap around to a small one.
+        ArgumentCase{{"--wait", "86401"},
+                     2,
+                     "",
+                     UsageError("--wait needs whole seconds from 0 to 86400, not '86401'")},
+        ArgumentCase{{"--wait=4294967296"},
+                     2,
+                     "",
+                     UsageError("--wait needs whole seconds from 0 to 86400, not '4294967296'")},
+        ArgumentCase{{"--wait", "4294968"},
+                     2,
+                     "",
+                     UsageError("--wait needs whole seconds from 0 to 86400, not '4294968'")},
+        ArgumentCase{
+            {"--wait", "18446744073709551616000"},
+            2,
+            "",
+            UsageError(
+                "--wait needs whole seconds from 0 to 86400, not '18446744073709551616000'")},
+        ArgumentCase{{"--wait", "1.5"},
+                     2,
+                     "",
+                     UsageError("--wait needs whole seconds from 0 to 86400, not '1.5'")}));
 
 TEST(ConvertVersion, IsTheProjectVersion) {
   EXPECT_EQ(Convert({"--version"}).out,

@@ -199,6 +199,27 @@ const std::vector<SceneRow>& Cases() {
          EXPECT_EQ(status.st_uid, 0U);
          EXPECT_EQ(status.st_mode & 07777, 0777U);
        }},
+      // The same for an ordinary user, whose unit's group is one the user
+      // cannot give a file: the new unit has the user's group, and so
+      // no set-group-ID bit (02644: no write of the user's clears it).
+      {"SetGroupIdBitOfAGroupTheRunnerCannotSet",
+       [](const EarlierUnitsScene& scene) {
+         ASSERT_TRUE(testing::GiveToNobody(scene.Path()));
+         ASSERT_EQ(::chown((scene / "elsat.pas").c_str(), kNobody, 0), 0);
+         ASSERT_EQ(::chmod((scene / "elsat.pas").c_str(), 02644), 0);
+       },
+       Plain,
+       {"--quiet"},
+       0,
+       "",
+       Units::New,
+       true,
+       false,
+       [](const EarlierUnitsScene& scene) {
+         const struct stat status = StatOf(scene / "elsat.pas");
+         EXPECT_EQ(status.st_gid, kNobody);
+         EXPECT_EQ(status.st_mode & 07777, 0644U);
+       }},
       // Row 9: units nobody may write but not rename over (sticky, both of
       // root's) are written in place; nothing is left nobody cannot remove.
       {"StickyDirectoryUnitsOfAnotherOwner",
@@ -231,6 +252,27 @@ const std::vector<SceneRow>& Cases() {
        Failure("ixsat.pas: File access denied."),
        Units::Earlier,
        true},
+      // ... but the runner's own units there are replaced by a rename, as
+      // anywhere: new files, and a hard link to an earlier unit keeps it.
+      {"StickyDirectoryUnitsOfTheRunner",
+       [](const EarlierUnitsScene& scene) {
+         ShareSticky(scene);
+         fs::create_hard_link(scene / "ixsat.pas", scene / "ixsat-earlier.pas");
+         fs::create_hard_link(scene / "elsat.pas", scene / "elsat-earlier.pas");
+       },
+       Plain,
+       {"--quiet"},
+       0,
+       "",
+       Units::New,
+       true,
+       false,
+       [](const EarlierUnitsScene& scene) {
+         EXPECT_EQ(ReadBytes(scene / "ixsat-earlier.pas"), kOldIxsat);
+         EXPECT_EQ(ReadBytes(scene / "elsat-earlier.pas"), kOldElsat);
+         EXPECT_EQ(StatOf(scene / "ixsat.pas").st_nlink, 1U);
+         EXPECT_EQ(StatOf(scene / "elsat.pas").st_uid, kNobody);
+       }},
       // Row 10: no permission bits to keep is no failure ...
       {"FileSystemWithoutModes",
        NoArrangement,
@@ -303,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ReplacementThreat, ::testing::ValuesIn(Cases()),
 // the runner with one name, so every planted name stays as it was, none
 // becomes a unit, and the run writes both units.
 
-enum class Planted { OthersFile, Link, Directory };
+enum class Planted { OthersFile, Link, Directory, RunnersHardLink };
 
 struct PlantedCase {
   const char* name;
@@ -319,13 +361,15 @@ std::vector<PlantedCase> PlantedCases() {
   std::vector<PlantedCase> cases;
   static std::vector<std::string> names;
   names.reserve(64);
-  for (const Planted kind : {Planted::OthersFile, Planted::Link, Planted::Directory}) {
+  for (const Planted kind :
+       {Planted::OthersFile, Planted::Link, Planted::Directory, Planted::RunnersHardLink}) {
     for (const char* unit : {"ixsat", "elsat"}) {
       for (const char* stage : {"tmp", "ready", "bak"}) {
         for (const std::string* id : {&kLowId, &kHighId}) {
-          const char* kind_name = kind == Planted::OthersFile ? "OthersFile"
-                                  : kind == Planted::Link     ? "Link"
-                                                              : "Directory";
+          const char* kind_name = kind == Planted::OthersFile  ? "OthersFile"
+                                  : kind == Planted::Link      ? "Link"
+                                  : kind == Planted::Directory ? "Directory"
+                                                               : "RunnersHardLink";
           names.push_back(std::string(kind_name) + "_" + unit + "_" + stage +
                           (id == &kLowId ? "_LowId" : "_HighId"));
           cases.push_back({names.back().c_str(), kind, unit, stage, id});
@@ -363,6 +407,12 @@ TEST_P(PlantedName, IsLeftAloneAndNeverBecomesAUnit) {
     case Planted::Directory:
       fs::create_directory(planted);
       break;
+    case Planted::RunnersHardLink:
+      // The runner's own file, with a second name: no run made it.
+      WriteBytes(scene / "notes.txt", "the runner's notes");
+      ASSERT_EQ(::chown((scene / "notes.txt").c_str(), kNobody, kNobody), 0);
+      fs::create_hard_link(scene / "notes.txt", planted);
+      break;
   }
   const std::set<std::string> before = Listing(scene.Path());
 
@@ -384,6 +434,9 @@ TEST_P(PlantedName, IsLeftAloneAndNeverBecomesAUnit) {
     EXPECT_EQ(ReadBytes(planted), "planted");
   } else if (row.kind == Planted::Link) {
     EXPECT_TRUE(fs::is_symlink(planted));
+  } else if (row.kind == Planted::RunnersHardLink) {
+    EXPECT_EQ(ReadBytes(planted), "the runner's notes");
+    EXPECT_EQ(fs::hard_link_count(planted), 2U);
   }
   // A later run is not stopped by them either.
   const ProcessResult again = testing::RunProcess(testing::AsOrdinaryUser(

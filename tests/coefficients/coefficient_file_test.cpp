@@ -320,9 +320,10 @@ TEST_F(CoefficientFileTest, RecordAppendedWhileOpenIsReadOn) {
 TEST_F(CoefficientFileTest, FileCutShortWhileReadFailsNamingIt) {
   struct CutCase {
     const char* name;
-    int records;  // element records in the file
-    int read;     // element records read before the cut
-    int keep;     // element records the cut leaves
+    int records;           // element records in the file
+    int read;              // element records read before the cut
+    int keep;              // element records the cut leaves
+    std::size_t part = 0;  // bytes of the next record it leaves
   };
   const CutCase cases[] = {
       {"to the position reached, one block", 10, 2, 2},
@@ -330,6 +331,9 @@ TEST_F(CoefficientFileTest, FileCutShortWhileReadFailsNamingIt) {
       {"to nothing, one block", 10, 2, -1},
       {"to the position reached, several blocks", 400, 2, 2},
       {"within the second block", 400, 200, 300},
+      {"inside the last record, one block", 10, 2, 9, 100},
+      {"inside the last record, several blocks", 400, 200, 399, 100},
+      {"inside the next record, several blocks", 400, 200, 200, 369},
   };
   for (const CutCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -342,7 +346,7 @@ TEST_F(CoefficientFileTest, FileCutShortWhileReadFailsNamingIt) {
       ASSERT_FALSE(CoefficientFileAtEnd(file));
     }
     std::filesystem::resize_file(
-        dir_ / kPath, c.keep < 0 ? 0 : RecordSize * static_cast<std::size_t>(c.keep + 1));
+        dir_ / kPath, c.keep < 0 ? 0 : RecordSize * static_cast<std::size_t>(c.keep + 1) + c.part);
     int more = 0;
     try {
       do {
