@@ -208,6 +208,50 @@ TEST_F(WindowsFileSystemTest, RenamesOverBacksUpAndRemoves) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / backup));
 }
 
+// Names whose last part begins with a period are hidden, as on POSIX; the
+// file takes the attribute of each new name. (The tests' wine prefix shows
+// dot names as Windows does: only the attribute hides them.)
+TEST_F(WindowsFileSystemTest, DotNamesAreHiddenOthersShown) {
+  std::filesystem::create_directories(dir_ / "units");
+  std::filesystem::create_directories(dir_ / ".cache");
+  const auto create = [&](const std::string& path) {
+    auto file = files_.CreateExclusive(path, "");
+    file->Write("unit\r\n");
+    file->Close();
+  };
+  struct Row {
+    const char* what;
+    std::function<void()> step;
+    const char* name;
+    bool hidden;
+  };
+  const Row rows[] = {
+      {"a new temporary", [&] { create(".ixsat.pas.1.tmp"); }, ".ixsat.pas.1.tmp", true},
+      {"the temporary complete", [&] { files_.Rename(".ixsat.pas.1.tmp", ".ixsat.pas.1.ready"); },
+       ".ixsat.pas.1.ready", true},
+      {"the unit in place", [&] { files_.Rename(".ixsat.pas.1.ready", "ixsat.pas"); }, "ixsat.pas",
+       false},
+      {"a second name of the unit", [&] { files_.MakeBackup("ixsat.pas", ".ixsat.pas.1.bak"); },
+       "ixsat.pas", false},
+      {"the unit put aside", [&] { files_.Rename("ixsat.pas", ".ixsat.pas.2.ready"); },
+       ".ixsat.pas.2.ready", true},
+      {"the earlier unit back", [&] { files_.Rename(".ixsat.pas.1.bak", "ixsat.pas"); },
+       "ixsat.pas", false},
+      {"a new file of a plain name", [&] { create("elsat.pas"); }, "elsat.pas", false},
+      {"a temporary in a folder", [&] { create("units/.elsat.pas.1.tmp"); },
+       "units/.elsat.pas.1.tmp", true},
+      {"a plain name in a dot folder", [&] { create(".cache/elsat.pas"); }, ".cache/elsat.pas",
+       false},
+  };
+  for (const Row& row : rows) {
+    row.step();
+    const DWORD attributes = ::GetFileAttributesW((dir_ / row.name).wstring().c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << row.what;
+    EXPECT_EQ((attributes & FILE_ATTRIBUTE_HIDDEN) != 0, row.hidden) << row.what;
+  }
+  EXPECT_EQ(ReadBytes(dir_ / "ixsat.pas"), "unit\r\n");
+}
+
 TEST_F(WindowsFileSystemTest, NamesAreUtf8) {
   const std::string name = "\xC3\xA9l\xC3\xA9ments \xE2\x82\xAC.pas";  // "éléments €.pas"
   Replace(name, "unit elsat;\r\n");

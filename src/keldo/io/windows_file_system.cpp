@@ -84,6 +84,27 @@ bool IsAbsolute(std::string_view path) {
          (path.size() >= 2 && path[1] == ':');
 }
 
+// A name whose last part begins with a period is hidden, as POSIX hides
+// it: the run's temporaries and backups beside the units are such names.
+bool IsHiddenName(std::string_view path) {
+  const std::size_t separator = path.find_last_of("/\\");
+  const std::string_view name =
+      separator == std::string_view::npos ? path : path.substr(separator + 1);
+  return !name.empty() && name.front() == '.';
+}
+
+// Sets or clears the hidden attribute of the file `native`, keeping the
+// others.
+bool SetHidden(const std::wstring& native, bool hidden) {
+  const DWORD attributes = ::GetFileAttributesW(native.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  DWORD wanted =
+      hidden ? (attributes | FILE_ATTRIBUTE_HIDDEN) : (attributes & ~DWORD{FILE_ATTRIBUTE_HIDDEN});
+  if (wanted == attributes) return true;
+  if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
+  return ::SetFileAttributesW(native.c_str(), wanted) != 0;
+}
+
 // 64 random bits in hexadecimal, for names no one else picks.
 std::wstring RandomHex() {
   static thread_local std::mt19937_64 generator{std::random_device{}()};
@@ -469,8 +490,9 @@ std::unique_ptr<OutputFile> WindowsFileSystem::CreateExclusive(const std::string
                                                                const std::string& /*like*/) {
   // CREATE_NEW fails on any existing name, a symbolic link included; share
   // mode 0: no one else opens the file while it is written.
-  const HANDLE handle = ::CreateFileW(NativePath(path).c_str(), GENERIC_WRITE, 0, nullptr,
-                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle =
+      ::CreateFileW(NativePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                    IsHiddenName(path) ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_ACCESS_DENIED) throw ENewNameRefused(io_error::kAccessDenied);
@@ -479,11 +501,20 @@ std::unique_ptr<OutputFile> WindowsFileSystem::CreateExclusive(const std::string
   return std::make_unique<WindowsOutputFile>(handle, path);
 }
 
+// The file takes the hidden attribute of its new name. A file that comes
+// into view is shown before the rename, so that no unit is ever left
+// hidden; one that goes out of view is hidden after it, at best effort: a
+// failure there leaves a visible dot name, and the rename stands.
 void WindowsFileSystem::Rename(const std::string& from, const std::string& to) {
-  if (::MoveFileExW(NativePath(from).c_str(), NativePath(to).c_str(),
+  const std::wstring source = NativePath(from);
+  const std::wstring target = NativePath(to);
+  const bool hide = IsHiddenName(to);
+  if (!hide && IsHiddenName(from) && !SetHidden(source, false)) ThrowLastError();
+  if (::MoveFileExW(source.c_str(), target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
     ThrowLastError();
   }
+  if (hide && !IsHiddenName(from)) static_cast<void>(SetHidden(target, true));
 }
 
 void WindowsFileSystem::MakeBackup(const std::string& path, const std::string& backup,
@@ -499,6 +530,8 @@ void WindowsFileSystem::MakeBackup(const std::string& path, const std::string& b
   // FAT and exFAT volumes, and some shares, have no hard links.
   if (error != ERROR_INVALID_FUNCTION && error != ERROR_NOT_SUPPORTED) ThrowError(error);
   if (::CopyFileW(existing.c_str(), second.c_str(), TRUE) == 0) ThrowLastError();
+  // A second name shares the unit's attributes; a copy is a file of its own.
+  if (IsHiddenName(backup)) static_cast<void>(SetHidden(second, true));
   Handle copy = OpenExistingForWriting(second);
   SyncAndClose(copy);
 }

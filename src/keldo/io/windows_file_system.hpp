@@ -16,6 +16,11 @@
 //   MOVEFILE_WRITE_THROUGH; MakeBackup is CreateHardLinkW, or a copy where
 //   the volume has no hard links. Scratch files are FILE_FLAG_DELETE_ON_CLOSE
 //   files in the user's temporary directory.
+// - A name whose last part begins with a period (the run's temporaries and
+//   backups) is hidden, as POSIX hides it: CreateExclusive makes such a file
+//   with FILE_ATTRIBUTE_HIDDEN, and Rename gives the file the attribute of
+//   its new name (shown before the rename, hidden after it). A backup that
+//   is a second name shares the unit's attributes and stays visible.
 // - Every failure throws EInOutError with the code GetLastError() gives,
 //   unchanged: 2, 3, 4, 5, 32 and 112 are Windows' own numbers. A missing
 //   root is code 3.
