@@ -84,7 +84,8 @@ std::string MakeUsageText() {
          row->model == kDefaultPrecisionModel ? " (the default)\n" : "\n"});
   }
   text +=
-      "  -C DIR            read the coefficient files under DIR instead of the\n"
+      "  -C, --directory DIR\n"
+      "                    read the coefficient files under DIR instead of the\n"
       "                    current directory\n"
       "  -o, --output-dir OUT\n"
       "                    write (or verify) the units in OUT instead of DIR\n"
@@ -97,8 +98,8 @@ std::string MakeUsageText() {
       "  --wait SECONDS    wait at most SECONDS (default 30, 0: not at all) for\n"
       "                    another conversion that holds the units' directory\n"
       "  --quiet           print no status texts\n"
-      "  --help            show this text and exit\n"
-      "  --version         show the version and exit\n"
+      "  -h, --help        show this text and exit\n"
+      "  -v, --version     show the version and exit\n"
       "\n"
       "Exit status: 0 converted (checked without problems, verified the same),\n"
       "1 the conversion failed (the units that were there before are left as\n"
@@ -131,13 +132,13 @@ enum OptionIndex : std::size_t {
 };
 constexpr std::array<options::Option, kFirstModel + PrecisionModels.size()> kOptions = [] {
   std::array<options::Option, kFirstModel + PrecisionModels.size()> table{{
-      {.name = "help", .ends_reading = true},
-      {.name = "version", .ends_reading = true},
+      {.name = "help", .short_name = 'h', .ends_reading = true},
+      {.name = "version", .short_name = 'v', .ends_reading = true},
       {.name = "quiet"},
       {.name = "if-changed"},
       {.name = "check"},
       {.name = "verify"},
-      {.short_name = 'C', .takes_value = true, .value = "a directory"},
+      {.name = "directory", .short_name = 'C', .takes_value = true, .value = "a directory"},
       {.name = "output-dir", .short_name = 'o', .takes_value = true, .value = "a directory"},
       {.name = "wait", .takes_value = true, .value = "whole seconds"},
   }};

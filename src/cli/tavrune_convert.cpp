@@ -150,10 +150,10 @@ int Run(int argc, char** argv) {
   }
   switch (command.action) {
     case keldo::cli::CommandLine::Action::ShowHelp:
-      std::cout << keldo::cli::UsageText();
+      std::cout << keldo::cli::UsageText() << keldo::options::HelpEnd();
       return keldo::options::FinishStandardOutput(kProgram);
     case keldo::cli::CommandLine::Action::ShowVersion:
-      std::cout << kProgram << ' ' << KELDO_VERSION << '\n';
+      std::cout << keldo::options::VersionText(kProgram);
       return keldo::options::FinishStandardOutput(kProgram);
     case keldo::cli::CommandLine::Action::Verify:
       return Verify(command);

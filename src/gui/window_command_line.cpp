@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "keldo/run/precision_model.hpp"
 #include "options/options.hpp"
 
 namespace keldo::gui {
@@ -42,13 +43,32 @@ constexpr options::Option kOptions[] = {
 }  // namespace
 
 QString WindowUsageText() {
-  return QStringLiteral(
+  // The models' folders from PrecisionModels, the default first:
+  // "FOLDER/lowprec (or FOLDER/higprec)" and "neither lowprec nor higprec".
+  std::string where = "FOLDER/";
+  where += RowOf(kDefaultPrecisionModel).directory;
+  std::string none = "neither ";
+  none += RowOf(kDefaultPrecisionModel).directory;
+  for (const PrecisionModelRow& row : PrecisionModels) {
+    if (row.model == kDefaultPrecisionModel) continue;
+    where += " (or FOLDER/";
+    where += row.directory;
+    where += ')';
+    none += " nor ";
+    none += row.directory;
+  }
+  std::string text =
       "Usage: tavrune [FOLDER]\n"
-      "Shows the KELDO Converter window. Start converts the coefficient files of\n"
-      "FOLDER/lowprec (or FOLDER/higprec) into the Pascal units ixsat.pas and\n"
+      "Shows the KELDO Converter window. Start converts the coefficient files of\n";
+  text += where;
+  text +=
+      " into the Pascal units ixsat.pas and\n"
       "elsat.pas in FOLDER, as tavrune-convert -C FOLDER does. Without FOLDER it\n"
-      "converts in the current directory; when that holds neither higprec nor\n"
-      "lowprec, it first asks for the folder. A folder dropped onto the window\n"
+      "converts in the current directory; when that holds ";
+  text += none;
+  text +=
+      ",\n"
+      "it first asks for the folder. A folder dropped onto the window\n"
       "becomes the folder of the next runs.\n"
       "\n"
       "  -h, --help     show this text and exit\n"
@@ -56,7 +76,9 @@ QString WindowUsageText() {
       "\n"
       "The toolkit's own options, such as -platform NAME, are accepted as well.\n"
       "Exit status: 0 the window was closed, 1 no display or the folder cannot be\n"
-      "entered, 2 wrong arguments.\n");
+      "entered, 2 wrong arguments.\n";
+  text += options::HelpEnd();
+  return QString::fromStdString(text);
 }
 
 WindowCommandLine ParseWindowCommandLine(const QStringList& arguments) {
@@ -124,7 +146,7 @@ std::optional<int> AnswerWindowCommandLine(int argc, char** argv, WindowCommandL
       std::cout << WindowUsageText().toStdString();
       return options::FinishStandardOutput("tavrune");
     case WindowCommandLine::Action::ShowVersion:
-      std::cout << "tavrune " << KELDO_VERSION << '\n';
+      std::cout << options::VersionText("tavrune");
       return options::FinishStandardOutput("tavrune");
     case WindowCommandLine::Action::ShowWindow:
       break;

@@ -16,8 +16,10 @@ struct Match {
 };
 
 // The table entry `argument` (which starts with a dash) names: a long name
-// after two dashes, or after one where the option allows it; else a short
-// name.
+// after two dashes, or after one where the option allows it; after two
+// dashes also a prefix that begins one long name alone, as getopt_long
+// takes them (not of an option the toolkit reads itself, which it reads
+// whole); else a short name.
 Match Lookup(std::span<const Option> table, std::string_view argument) {
   const bool two = argument.starts_with("--");
   const std::string_view word = argument.substr(two ? 2 : 1);
@@ -27,6 +29,20 @@ Match Lookup(std::span<const Option> table, std::string_view argument) {
       return {&table[i], i, false};
     }
   }
+  if (two && !name.empty()) {
+    Match match;
+    std::string possibilities;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      if (table[i].single_dash || !table[i].name.starts_with(name)) continue;
+      if (match.option == nullptr) match = {&table[i], i, false};
+      possibilities += " " + Quoted("--" + std::string(table[i].name));
+    }
+    if (match.option != nullptr && possibilities.find(' ', 1) != std::string::npos) {
+      throw UsageError("option " + Quoted(argument.substr(0, 2 + name.size())) +
+                       " is ambiguous; possibilities:" + possibilities);
+    }
+    if (match.option != nullptr) return match;
+  }
   for (std::size_t i = 0; i < table.size() && !two; ++i) {
     if (table[i].short_name != 0 && table[i].short_name == argument[1]) return {&table[i], i, true};
   }
@@ -34,6 +50,20 @@ Match Lookup(std::span<const Option> table, std::string_view argument) {
 }
 
 }  // namespace
+
+std::string VersionText(std::string_view program) {
+  std::string text(program);
+  text += " " KELDO_VERSION "\n" KELDO_COPYRIGHT
+          "\n"
+          "License MIT: <https://opensource.org/licenses/MIT>\n"
+          "This is free software: you are free to change and redistribute it.\n"
+          "There is NO WARRANTY, to the extent permitted by law.\n";
+  return text;
+}
+
+std::string_view HelpEnd() {
+  return "\nKELDO Converter home page, and where to report bugs: <" KELDO_HOMEPAGE ">\n";
+}
 
 std::string Quoted(std::string_view text) {
   // Built by appending: "'" + std::string trips g++ 12's -Wrestrict at -O3.

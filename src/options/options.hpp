@@ -1,6 +1,9 @@
 // The one way the three programs (tavrune, tavrune-convert, keldo-sample)
 // read their options and word their usage errors:
-//   --name, --name=VALUE, --name VALUE     a long option
+//   --name, --name=VALUE, --name VALUE     a long option, also written as
+//                                          any prefix that begins its name
+//                                          alone (--qui for --quiet); one
+//                                          that begins two is an error
 //   -n, -nVALUE, -n VALUE                  a short option (never clustered)
 //   -name                                  a long option that also takes one
 //                                          dash (the toolkit's -platform)
@@ -52,6 +55,13 @@ class UsageError : public std::runtime_error {
 // not in `table`, a missing or empty value, or a value given to an option
 // that takes none.
 Reading ReadOptions(std::span<const Option> table, std::span<const std::string_view> arguments);
+
+// The answer to --version: "PROGRAM VERSION", the copyright line of the
+// licence, and the licence (MIT).
+std::string VersionText(std::string_view program);
+
+// The last lines of every --help: the home page, where bugs are reported.
+std::string_view HelpEnd();
 
 // "'TEXT'", for the texts of usage errors.
 std::string Quoted(std::string_view text);

@@ -91,6 +91,25 @@ TEST_F(CompanionOptions, OutputDirectoryTakesTheUnitsAndTheDataFolderIsOnlyRead)
   EXPECT_EQ(Listing(Data()), data_before);
 }
 
+// -C DIR has the long forms --directory DIR, --directory=DIR and their
+// unambiguous prefixes: each converts in DIR as -C does.
+TEST_F(CompanionOptions, DirectoryLongFormsReadTheFolderAsMinusC) {
+  ASSERT_EQ(Convert({"--quiet", "-C", Data().string()}).exit_code, 0);
+  const std::string ixsat = ReadBytes(Data() / "ixsat.pas");
+  const std::vector<std::vector<std::string>> forms = {{"--directory", Data().string()},
+                                                       {"--directory=" + Data().string()},
+                                                       {"--dir", Data().string()},
+                                                       {"--quiet", "--d=" + Data().string()}};
+  for (std::vector<std::string> arguments : forms) {
+    fs::remove(Data() / "ixsat.pas");
+    fs::remove(Data() / "elsat.pas");
+    arguments.push_back("--quiet");
+    const ProcessResult result = Convert(arguments);
+    EXPECT_EQ(result.exit_code, 0) << arguments.front() << ": " << result.err;
+    EXPECT_EQ(ReadBytes(Data() / "ixsat.pas"), ixsat) << arguments.front();
+  }
+}
+
 TEST_F(CompanionOptions, MissingOutputDirectoryIsNamed) {
   const std::string missing = (dir_ / "absent").string();
   const ProcessResult result = Convert({"--quiet", "-C", Data().string(), "-o", missing});

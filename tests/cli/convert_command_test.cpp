@@ -497,6 +497,19 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{{"--help"}, 0, kUsageLine, ""},
         ArgumentCase{{"--low", "--help", "--bogus"}, 0, kUsageLine, ""},
         ArgumentCase{{"--version"}, 0, "tavrune-convert 1.1.2.5\n", ""},
+        ArgumentCase{{"-v"}, 0, "tavrune-convert 1.1.2.5\n", ""},
+        ArgumentCase{{"-h"}, 0, kUsageLine, ""}, ArgumentCase{{"--he"}, 0, kUsageLine, ""},
+        ArgumentCase{{"--vers"}, 0, "tavrune-convert 1.1.2.5\n", ""},
+        ArgumentCase{{"--h"},
+                     2,
+                     "",
+                     UsageError("option '--h' is ambiguous; possibilities: '--help' '--high'")},
+        ArgumentCase{
+            {"--ver"},
+            2,
+            "",
+            UsageError("option '--ver' is ambiguous; possibilities: '--version' '--verify'")},
+        ArgumentCase{{"--directory"}, 2, "", UsageError("option '--directory' needs a directory")},
         ArgumentCase{{"--bogus"}, 2, "", UsageError("unrecognised option '--bogus'")},
         ArgumentCase{{"--bogus", "--help"}, 2, "", UsageError("unrecognised option '--bogus'")},
         ArgumentCase{{"-x"}, 2, "", UsageError("unrecognised option '-x'")},
@@ -552,9 +565,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "",
                      UsageError("--wait needs whole seconds from 0 to 86400, not '1.5'")}));
 
-TEST(ConvertVersion, IsTheProjectVersion) {
-  EXPECT_EQ(Convert({"--version"}).out,
+TEST(ConvertVersion, IsTheProjectVersionWithCopyrightAndLicence) {
+  const std::string out = Convert({"--version"}).out;
+  EXPECT_EQ(out.substr(0, out.find('\n') + 1),
             std::string("tavrune-convert ") + KELDO_PROJECT_VERSION + "\n");
+  EXPECT_NE(out.find("\nCopyright (c) "), std::string::npos) << out;
+  EXPECT_NE(out.find("\nLicense MIT: <https://opensource.org/licenses/MIT>\n"), std::string::npos)
+      << out;
 }
 
 }  // namespace

@@ -12,13 +12,14 @@
 namespace keldo::options {
 namespace {
 
-enum : std::size_t { kHelp, kQuiet, kDirectory, kOutput, kPlatform };
+enum : std::size_t { kHelp, kQuiet, kDirectory, kOutput, kPlatform, kOutline };
 constexpr Option kTable[] = {
     {.name = "help", .short_name = 'h', .ends_reading = true},
     {.name = "quiet"},
     {.short_name = 'C', .takes_value = true, .value = "a directory"},
     {.name = "output-dir", .short_name = 'o', .takes_value = true, .value = "a directory"},
     {.name = "platform", .takes_value = true, .single_dash = true},
+    {.name = "outline"},
 };
 
 // What a reading gives, as one line: each option as "index:written=value"
@@ -69,7 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{{"-C", "--quiet"}, "2:-C=--quiet |"},
                       Row{{"--", "--quiet", "-"}, "| --quiet -"},
                       Row{{"-", "--quiet"}, "1:--quiet= | -"}, Row{{"-h", "--bogus"}, "0:-h= |"},
-                      Row{{"--help", "x"}, "0:--help= |"}));
+                      Row{{"--help", "x"}, "0:--help= |"},
+                      // A prefix that begins one long name alone is that option.
+                      Row{{"--qui"}, "1:--qui= |"}, Row{{"--q"}, "1:--q= |"},
+                      Row{{"--h"}, "0:--h= |"}, Row{{"--output-d", "out"}, "3:--output-d=out |"},
+                      Row{{"--output-d=out"}, "3:--output-d+out |"}, Row{{"--outl"}, "5:--outl= |"},
+                      Row{{"--outline"}, "5:--outline= |"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, Reads,
@@ -77,7 +83,17 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{{"--bogus", "--help"}, "error: unrecognised option '--bogus'"},
                       Row{{"-x"}, "error: unrecognised option '-x'"},
                       Row{{"--Quiet"}, "error: unrecognised option '--Quiet'"},
-                      Row{{"--qui"}, "error: unrecognised option '--qui'"},
+                      Row{{"--quieter"}, "error: unrecognised option '--quieter'"},
+                      // A prefix of two long names names both; the toolkit's
+                      // options are only taken whole.
+                      Row{{"--out", "x"},
+                          "error: option '--out' is ambiguous; possibilities: '--output-dir' "
+                          "'--outline'"},
+                      Row{{"--o=x"},
+                          "error: option '--o' is ambiguous; possibilities: '--output-dir' "
+                          "'--outline'"},
+                      Row{{"--plat", "xcb"}, "error: unrecognised option '--plat'"},
+                      Row{{"-plat", "xcb"}, "error: unrecognised option '-plat'"},
                       Row{{"-quiet"}, "error: unrecognised option '-quiet'"},
                       Row{{"-hq"}, "error: unrecognised option '-hq'"},
                       Row{{"--=x"}, "error: unrecognised option '--=x'"},

@@ -264,7 +264,9 @@ TEST(KeldoSampleCommand, RejectsWrongArguments) {
   EXPECT_EQ(help.out.rfind("Usage: keldo-sample ", 0), 0U) << help.out;
   const auto version = keldo::testing::RunProcess(SampleCommand({"--version", target}));
   EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out, std::string("keldo-sample ") + KELDO_PROJECT_VERSION + "\n");
+  EXPECT_EQ(version.out.substr(0, version.out.find('\n') + 1),
+            std::string("keldo-sample ") + KELDO_PROJECT_VERSION + "\n");
+  EXPECT_NE(version.out.find("\nLicense MIT: "), std::string::npos) << version.out;
   EXPECT_FALSE(std::filesystem::exists(target));
 }
 

@@ -3,6 +3,7 @@
 // --help and --version answer and exit. Options are read as the other
 // programs read theirs (src/options/options.hpp).
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "cli/console.hpp"
+#include "keldo/run/precision_model.hpp"
 #include "options/options.hpp"
 #include "sample_data_set.hpp"
 
@@ -20,20 +22,35 @@ namespace {
 
 constexpr std::string_view kProgram = "keldo-sample";
 
-constexpr std::string_view kUsage =
-    "Usage: keldo-sample [--set-number N] [--records-multiplier M] [--records-per-file N] DIR\n"
-    "Writes a synthetic, reproducible coefficient data set into DIR/higprec and DIR/lowprec.\n"
-    "\n"
-    "  --set-number N          which of the possible data sets (default 1)\n"
-    "  --records-multiplier M  M times the natural number of element records (default 1)\n"
-    "  --records-per-file N    exactly N element records (1 or more) in every file instead\n"
-    "  --help                  show this text\n"
-    "  --version               show the version\n";
+// The help; the data set's folders are those of PrecisionModels.
+std::string UsageText() {
+  std::string folders;
+  for (std::size_t i = 0; i < keldo::PrecisionModels.size(); ++i) {
+    if (i != 0) folders += i + 1 == keldo::PrecisionModels.size() ? " and " : ", ";
+    folders += "DIR/";
+    folders += keldo::PrecisionModels[i].directory;
+  }
+  std::string text =
+      "Usage: keldo-sample [--set-number N] [--records-multiplier M] [--records-per-file N] DIR\n"
+      "Writes a synthetic, reproducible coefficient data set into ";
+  text += folders;
+  text +=
+      ".\n"
+      "\n"
+      "  --set-number N          which of the possible data sets (default 1)\n"
+      "  --records-multiplier M  M times the natural number of element records (default 1)\n"
+      "  --records-per-file N    exactly N element records (1 or more) in every file instead\n"
+      "  -h, --help              show this text\n"
+      "  -v, --version           show the version\n"
+      "\n"
+      "Exit status: 0 written, 1 a write failed, 2 wrong arguments.\n";
+  return text;
+}
 
 enum OptionIndex : std::size_t { kHelp, kVersion, kSetNumber, kMultiplier, kPerFile };
 constexpr keldo::options::Option kOptions[] = {
-    {.name = "help", .ends_reading = true},
-    {.name = "version", .ends_reading = true},
+    {.name = "help", .short_name = 'h', .ends_reading = true},
+    {.name = "version", .short_name = 'v', .ends_reading = true},
     {.name = "set-number", .takes_value = true, .value = "a number"},
     {.name = "records-multiplier", .takes_value = true, .value = "a number"},
     {.name = "records-per-file", .takes_value = true, .value = "a number"},
@@ -69,10 +86,10 @@ std::optional<int> ReadCommandLine(const std::vector<std::string>& words,
     };
     switch (found.option) {
       case kHelp:
-        std::cout << kUsage;
+        std::cout << UsageText() << keldo::options::HelpEnd();
         return keldo::options::FinishStandardOutput(kProgram);
       case kVersion:
-        std::cout << kProgram << ' ' << KELDO_VERSION << '\n';
+        std::cout << keldo::options::VersionText(kProgram);
         return keldo::options::FinishStandardOutput(kProgram);
       case kSetNumber: {
         const auto number = ParseNumber<std::uint64_t>(found.value, 0);
