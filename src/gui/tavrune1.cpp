@@ -1,6 +1,8 @@
 #include "gui/tavrune1.hpp"
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 #if defined(_WIN32)
 #include "gui/forms/win32/application.hpp"
@@ -10,6 +12,8 @@
 #include "gui/forms/backend.hpp"
 #include "gui/tavrune1_design.hpp"
 #include "keldo/errors.hpp"
+#include "keldo/io/file_system.hpp"
+#include "keldo/io/make_file_system.hpp"
 #include "keldo/run/conversion_run.hpp"
 
 namespace keldo {
@@ -29,6 +33,9 @@ TForm1::TForm1() {
   lblProgress = FindControl<forms::TLabel>("lblProgress");
   opLowPrec = FindControl<forms::TRadioButton>("opLowPrec");
   opHighPrec = FindControl<forms::TRadioButton>("opHighPrec");
+  for (const forms::ControlDesign& control : kForm1Controls) {
+    if (control.name == std::string_view("lblProgress")) status_text_ = control.caption;
+  }
 }
 
 PrecisionModel TForm1::SelectedPrecisionModel() const {
@@ -47,22 +54,34 @@ void TForm1::Button1Click(forms::TObject* /*Sender*/) {
   } run_ends{run_in_progress_};
 
   const PrecisionModel model = SelectedPrecisionModel();
+  const std::string shown_before = status_text_;
+  const auto show = [this](const std::string& text) {
+    status_text_ = text;
+    lblProgress->SetCaption(text);
+  };
   // While another conversion holds the directory, the window says so and
-  // keeps handling its events, so it can be moved, repainted and closed; a
-  // close gives the wait up, and the window closes once the run has left.
-  const StatusOperations status{[this](const std::string& text) { lblProgress->SetCaption(text); },
-                                [this] { Repaint(); },
+  // keeps handling its events, so it can be moved, repainted and closed,
+  // but drops clicks and keys: the precision choice stays the one the run
+  // converts. A close gives the wait up, and the window closes once the
+  // run has left.
+  const StatusOperations status{show, [this] { Repaint(); },
                                 [this](const std::string&, long) {
                                   lblProgress->SetCaption(kWaitingText);
                                   Repaint();
                                 },
                                 [this] {
-                                  forms::TApplication::ProcessMessages();
+                                  forms::TApplication::ProcessMessagesDroppingInput();
                                   return !close_requested_;
                                 }};
+  const std::unique_ptr<FileSystem> files = MakeFileSystem(".");
+  RunOptions options;
+  options.lock_wait_ms = lock_wait_ms;
   try {
-    ConversionRun(model, status);
+    ConversionRun(model, status, *files, *files, options);
   } catch (const ELockNotGranted&) {
+    // The wait has given up: the status shows again what it showed before.
+    show(shown_before);
+    Repaint();
     if (!close_requested_) throw;
   }
   if (close_requested_) {

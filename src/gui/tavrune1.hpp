@@ -19,6 +19,10 @@
 #else
 #include "gui/forms/qt/form.hpp"
 #endif
+#include <cstdint>
+#include <string>
+
+#include "keldo/run/conversion_run.hpp"
 #include "keldo/run/precision_model.hpp"
 
 namespace keldo {
@@ -44,6 +48,10 @@ class TForm1 : public forms::TForm {
   // The status text while the run waits for another conversion.
   static constexpr const char* kWaitingText = "Waiting for another conversion...";
 
+  // The longest a run from Start waits for another conversion, in
+  // milliseconds; a wait that runs out fails the run.
+  std::uint32_t lock_wait_ms = kDefaultLockWaitMs;
+
  protected:
   // Refused while a run is in progress: the close is noted, a wait for
   // another conversion is given up, and the window closes once the run
@@ -53,6 +61,8 @@ class TForm1 : public forms::TForm {
  private:
   bool run_in_progress_ = false;
   bool close_requested_ = false;
+  // What lblProgress shows: the design's text, then the last one set.
+  std::string status_text_;
 };
 
 // The main window, for the whole life of the program.

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -63,6 +64,27 @@ class PaintedTexts : public QObject {
   QStringList texts_;
 };
 
+// Holds the lock a run takes on a directory, as another conversion does.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::filesystem::path& directory)
+      : fd_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) Release();
+  }
+  ~HeldLock() { Release(); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+  bool Held() const noexcept { return fd_ >= 0; }
+  void Release() noexcept {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
 QStringList ProcessingTexts(PrecisionModel model) {
   QStringList texts;
   for (const Planet& planet : PlanetTable) {
@@ -100,6 +122,36 @@ class MainWindowTest : public QObject {
     Click(model == PrecisionModel::High ? form_->opHighPrec : form_->opLowPrec);
   }
   static QString Status(const TForm1& form) { return form.lblProgress->text(); }
+  // A low precision data set in a new current directory, where Start has
+  // run once when `after_a_run`.
+  struct StatusScene {
+    StatusScene(MainWindowTest& test, bool after_a_run) : in_dir(WithDataSet(dir)) {
+      if (after_a_run) test.Click(test.form_->Button1);
+    }
+    static const std::filesystem::path& WithDataSet(const testing::TempDir& dir) {
+      testing::WriteDataSet(dir.Path(), PrecisionModel::Low, 1);
+      return dir.Path();
+    }
+    testing::TempDir dir;
+    CurrentDirectory in_dir;
+  };
+  // Once the window paints the waiting text, posts `action` to the event
+  // loop that the waiting window keeps running; `posted` says it was.
+  void WhenWaiting(PaintedTexts& painted, bool& posted, std::function<void()> action) {
+    painted.on_paint = [this, &posted, action = std::move(action)] {
+      if (posted || Status(*form_) != QString::fromLatin1(TForm1::kWaitingText)) return;
+      posted = true;
+      QTimer::singleShot(0, form_.get(), action);
+    };
+  }
+  // Rows of the status a run finds: the design's, and what a complete run
+  // leaves.
+  static void StatusBeforeStartRows() {
+    QTest::addColumn<bool>("after_a_run");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("first run") << false << "Idle";
+    QTest::newRow("after a complete run") << true << "Processing Complete...";
+  }
 
  private slots:
   void initTestCase() { application_ = std::make_unique<forms::TApplication>(); }
@@ -281,26 +333,82 @@ class MainWindowTest : public QObject {
     testing::WriteBytes(dir / "elsat.pas", "earlier elsat");
     const std::set<std::string> before = testing::Listing(dir.Path());
     CurrentDirectory in_dir(dir.Path());
-    const int held = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    QVERIFY(held >= 0);
-    QCOMPARE(::flock(held, LOCK_EX), 0);
+    HeldLock held(dir.Path());
+    QVERIFY(held.Held());
     PaintedTexts painted(form_->lblProgress);
     bool close_posted = false;
-    painted.on_paint = [&] {
-      if (close_posted || Status(*form_) != QString::fromLatin1(TForm1::kWaitingText)) return;
-      close_posted = true;
-      // Delivered by the event loop the waiting window keeps running.
-      QTimer::singleShot(0, form_.get(), [this] { form_->close(); });
-    };
+    WhenWaiting(painted, close_posted, [this] { form_->close(); });
     testing::ModalBoxWatch boxes;
     Click(form_->Button1);
-    ::close(held);
+    held.Release();
     QVERIFY(close_posted);
     QVERIFY2(boxes.Boxes().empty(), qPrintable(boxes.Texts()));
     QVERIFY(!form_->isVisible());
     QCOMPARE(testing::ReadBytes(dir / "ixsat.pas"), std::string("earlier ixsat"));
     QCOMPARE(testing::ReadBytes(dir / "elsat.pas"), std::string("earlier elsat"));
     QCOMPARE(testing::Listing(dir.Path()), before);
+  }
+
+  // Input given while the run waits for another conversion is dropped: the
+  // choice still shows the model the run converts, and the next Start
+  // converts that model again.
+  void inputWhileWaitingLeavesTheChoice_data() {
+    QTest::addColumn<QString>("input");
+    QTest::newRow("click on High") << "click";
+    QTest::newRow("space on High") << "space";
+  }
+  void inputWhileWaitingLeavesTheChoice() {
+    QFETCH(QString, input);
+    testing::TempDir dir;
+    testing::WriteDataSet(dir.Path(), PrecisionModel::Low, 1);
+    CurrentDirectory in_dir(dir.Path());
+    HeldLock held(dir.Path());
+    QVERIFY(held.Held());
+    PaintedTexts painted(form_->lblProgress);
+    bool input_given = false;
+    WhenWaiting(painted, input_given, [&] {
+      if (input == QStringLiteral("click")) {
+        Click(form_->opHighPrec);
+      } else {
+        QTest::keyClick(form_->opHighPrec, Qt::Key_Space);
+      }
+      held.Release();  // the other conversion ends
+    });
+    testing::ModalBoxWatch boxes;
+    Click(form_->Button1);
+    held.Release();
+    QVERIFY(input_given);
+    QVERIFY2(boxes.Boxes().empty(), qPrintable(boxes.Texts()));
+    QCOMPARE(Status(*form_), QStringLiteral("Processing Complete..."));
+    QVERIFY(form_->opLowPrec->isChecked());
+    QVERIFY(!form_->opHighPrec->isChecked());
+    PaintedTexts next(form_->lblProgress);
+    Click(form_->Button1);
+    QVERIFY2(boxes.Boxes().empty(), qPrintable(boxes.Texts()));
+    QVERIFY2(next.Texts().contains(ProcessingTexts(PrecisionModel::Low).front()),
+             qPrintable(next.Texts().join(QLatin1Char('\n'))));
+  }
+
+  // A wait that runs out fails the run with one box, and the status line
+  // shows again what it showed before Start, on the screen as well.
+  void waitThatRunsOutShowsTheStatusOfBeforeStart_data() { StatusBeforeStartRows(); }
+  void waitThatRunsOutShowsTheStatusOfBeforeStart() {
+    QFETCH(bool, after_a_run);
+    QFETCH(QString, status);
+    const StatusScene scene(*this, after_a_run);
+    const testing::TempDir& dir = scene.dir;
+    QCOMPARE(Status(*form_), status);
+    HeldLock held(dir.Path());
+    QVERIFY(held.Held());
+    form_->lock_wait_ms = 200;
+    PaintedTexts painted(form_->lblProgress);
+    testing::ModalBoxWatch boxes;
+    Click(form_->Button1);
+    held.Release();
+    QCOMPARE(boxes.Boxes().size(), std::size_t{1});
+    QCOMPARE(Status(*form_), status);
+    QVERIFY(painted.Texts().contains(QString::fromLatin1(TForm1::kWaitingText)));
+    QCOMPARE(painted.Texts().back(), status);
   }
 
   void enterClicksStartOnlyWhenItHasTheFocus() {
@@ -354,19 +462,12 @@ class MainWindowTest : public QObject {
     QCOMPARE(Status(*form_), QStringLiteral("Processing Complete..."));
   }
 
-  void readOnlyUnitShowsAccessDeniedAndLeavesTheStatus_data() {
-    QTest::addColumn<bool>("after_a_run");
-    QTest::addColumn<QString>("status");
-    QTest::newRow("first run") << false << "Idle";
-    QTest::newRow("after a complete run") << true << "Processing Complete...";
-  }
+  void readOnlyUnitShowsAccessDeniedAndLeavesTheStatus_data() { StatusBeforeStartRows(); }
   void readOnlyUnitShowsAccessDeniedAndLeavesTheStatus() {
     QFETCH(bool, after_a_run);
     QFETCH(QString, status);
-    testing::TempDir dir;
-    testing::WriteDataSet(dir.Path(), PrecisionModel::Low, 1);
-    CurrentDirectory in_dir(dir.Path());
-    if (after_a_run) Click(form_->Button1);
+    const StatusScene scene(*this, after_a_run);
+    const testing::TempDir& dir = scene.dir;
     testing::WriteBytes(dir / "ixsat.pas", "unit ixsat;\r\n");
     QCOMPARE(::chmod((dir / "ixsat.pas").c_str(), 0444), 0);
     testing::ModalBoxWatch boxes;

@@ -20,8 +20,9 @@
 //   other event), Close(), the virtual CloseQuery() and DesignScale();
 // - TApplication: the title (ApplicationTitle of the executable, and
 //   TitleOf for any path), CreateForm(reference), MainForm(), Run(), the
-//   static ProcessMessages(), and the failure box, which it installs with
-//   SetFailureBox for its life; `Application`, the one application object.
+//   static ProcessMessages() and ProcessMessagesDroppingInput(), and the
+//   failure box, which it installs with SetFailureBox for its life;
+//   `Application`, the one application object.
 // FormsBackend below checks the part that the program's code calls.
 #pragma once
 
@@ -43,6 +44,7 @@ concept FormsBackend = requires(Form& form, const Form& shown, Label& label,
   { radio.Checked() } -> std::convertible_to<bool>;
   application.ShowException(text);
   Application::ProcessMessages();
+  Application::ProcessMessagesDroppingInput();
   application.Title();
 };
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFont>
 #include <QMessageBox>
 #include <QPointer>
@@ -85,6 +86,47 @@ int TApplication::Run() {
 }
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+namespace {
+
+// Drops what a user's hand gives a window: mouse buttons, wheel, keys, a
+// drag and drop.
+class InputDrop : public QObject {
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::ContextMenu:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TabletPress:
+      case QEvent::TabletRelease:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+        return true;
+      default:
+        return false;
+    }
+  }
+};
+
+}  // namespace
+
+void TApplication::ProcessMessagesDroppingInput() {
+  InputDrop drop;
+  QCoreApplication::instance()->installEventFilter(&drop);
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  QCoreApplication::instance()->removeEventFilter(&drop);
+}
 
 void TApplication::ShowFailureBox(const std::string& box_text) {
   QMessageBox box(QMessageBox::Critical, title_, DisplayText(box_text), QMessageBox::Ok);

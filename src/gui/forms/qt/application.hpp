@@ -74,6 +74,11 @@ class TApplication {
   // Handles the events waiting now (input, repaints, close requests) and
   // returns: for a handler that waits and must keep the windows alive.
   static void ProcessMessages();
+  // The same, but the clicks, key presses and drops waiting for the windows
+  // are dropped, not handled and not kept for later: for a handler that waits
+  // while its window must keep its settings. Closing the window, moving it
+  // and repainting it still work.
+  static void ProcessMessagesDroppingInput();
 
  private:
   void Adopt(std::unique_ptr<QWidget> form);

@@ -121,9 +121,48 @@ int TApplication::Run(int show_command) {
   return 0;
 }
 
-bool TApplication::ProcessMessages() {
+namespace {
+
+// What a user's hand gives a window's client area: mouse buttons and wheel
+// over it, keys, a dropped file. The frame's buttons and system keys
+// (Alt+F4) stay, so the window can still be moved and closed.
+bool IsInput(const MSG& message) {
+  switch (message.message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+    case WM_XBUTTONDOWN:
+    case WM_XBUTTONUP:
+    case WM_XBUTTONDBLCLK:
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_DEADCHAR:
+    case WM_DROPFILES:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool TApplication::ProcessMessages() { return ProcessWaitingMessages(false); }
+
+bool TApplication::ProcessMessagesDroppingInput() { return ProcessWaitingMessages(true); }
+
+bool TApplication::ProcessWaitingMessages(bool drop_input) {
   MSG message;
   while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+    if (drop_input && IsInput(message)) continue;
     if (message.message == WM_QUIT) {
       // Left for the loop in Run, which ends on it.
       ::PostQuitMessage(static_cast<int>(message.wParam));

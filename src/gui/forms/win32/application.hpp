@@ -78,6 +78,11 @@ class TApplication {
   // and for tests. False once the main form is closed; the quit request
   // stays for the message loop.
   static bool ProcessMessages();
+  // The same, but the clicks, key presses and dropped files waiting for the
+  // windows are dropped, not handled and not kept for later: for a handler
+  // that waits while its window must keep its settings. Closing the
+  // window, moving it and repainting it still work.
+  static bool ProcessMessagesDroppingInput();
 
   // The default failure display for a failure that left an event handler
   // (HandleFailure), and for a message (ShowFailureMessage).
@@ -94,6 +99,7 @@ class TApplication {
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam,
                                           LPARAM lparam) noexcept;
   bool Dispatch(MSG& message);
+  static bool ProcessWaitingMessages(bool drop_input);
 
   std::wstring title_;
   HICON icon_ = nullptr;
