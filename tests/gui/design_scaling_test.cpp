@@ -16,8 +16,8 @@ namespace {
 TEST(DesignScaling, MulDivRoundsHalvesAwayFromZero) {
   const struct {
     int number, numerator, denominator, result;
-  } cases[] = {{8, 96, 72, 11},   {11, 120, 96, 14},  {11, 144, 96, 17},
-               {-3, 1, 2, -2},    {3, 1, 2, 2},       {2000000000, 3, 4, 1500000000},
+  } cases[] = {{8, 96, 72, 11},   {11, 120, 96, 14}, {11, 144, 96, 17},
+               {-3, 1, 2, -2},    {3, 1, 2, 2},      {2000000000, 3, 4, 1500000000},
                {265, 16, 13, 326}};
   for (const auto& c : cases) {
     EXPECT_EQ(forms::MulDiv(c.number, c.numerator, c.denominator), c.result)

@@ -31,8 +31,8 @@ constexpr ControlDesign kControls[] = {
     {"Inner", ControlKind::GroupBox, "Frame", 0, 0, 10, 10, "", 2, false, ""},
     {"Third", ControlKind::RadioButton, "Inner", 0, 0, 10, 10, "C", 0, false, ""},
 };
-constexpr forms::FormDesign kDesign{"Form", "", 0, 0, 100, 100, {"MS Sans Serif", 8}, 96, 13,
-                                    kControls};
+constexpr forms::FormDesign kDesign{"Form", "", 0,        0, 100, 100, {"MS Sans Serif", 8},
+                                    96,     13, kControls};
 
 TEST(TabOrder, ChildrenOfOneParent) {
   EXPECT_EQ(Names(forms::ChildrenInTabOrder(kDesign, "Frame")),

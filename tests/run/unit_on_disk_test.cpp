@@ -20,6 +20,8 @@
 #include "keldo/errors.hpp"
 #include "keldo/run/conversion_run.hpp"
 #include "run_fixture.hpp"
+#include "support/coefficient_fixtures.hpp"
+#include "support/memory_file_system.hpp"
 
 namespace keldo {
 namespace {
@@ -108,6 +110,40 @@ TEST_F(RunTest, IfChangedFailsWhenAUnitChangesWhileItIsCompared) {
   EXPECT_EQ(Unit("elsat.pas"), changed);
   EXPECT_EQ(Unit("ixsat.pas"), ixsat);
   EXPECT_EQ(RootEntries(), before);
+}
+
+// Units that may be written only in place: current ones are left as they
+// are, changed ones are written over in place.
+TEST(IfChangedInPlace, LeavesCurrentUnitsAndWritesChangedOnesInPlace) {
+  testing::MemoryFileSystem files;
+  for (int planet = 1; planet <= 4; ++planet) {
+    for (int year = FirstYear(PrecisionModel::Low); year <= kLastYear; ++year) {
+      files.PutFile(testing::CoefficientPath(PrecisionModel::Low, planet, year),
+                    testing::SampleCoefficientFile(planet, year, 2));
+    }
+  }
+  ConversionRun(PrecisionModel::Low, {}, files);
+  const std::string ixsat = *files.FileBytes("ixsat.pas");
+  const std::string elsat = *files.FileBytes("elsat.pas");
+  files.OnlyInPlace(true);
+
+  std::vector<std::string> statuses;
+  const StatusOperations status{
+      [&](const std::string& text) { statuses.push_back(text); }, {}, {}, {}};
+  ConversionRun(PrecisionModel::Low, status, files, files, {.only_if_changed = true});
+  ASSERT_GE(statuses.size(), 2U);
+  EXPECT_EQ(statuses[statuses.size() - 2], "Units unchanged");
+
+  std::string changed = elsat;
+  changed.back() = ' ';
+  files.PutFile("elsat.pas", changed);
+  statuses.clear();
+  ConversionRun(PrecisionModel::Low, status, files, files, {.only_if_changed = true});
+  EXPECT_EQ(statuses.back(), "Processing Complete...");
+  EXPECT_NE(statuses[statuses.size() - 2], "Units unchanged");
+  EXPECT_EQ(*files.FileBytes("ixsat.pas"), ixsat);
+  EXPECT_EQ(*files.FileBytes("elsat.pas"), elsat);
+  EXPECT_EQ(files.FilePaths().size(), 96U + 2U);  // no other file left
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, UnitsOnDisk,

@@ -143,6 +143,9 @@ class MemoryFileSystem final : public FileSystem {
   // Whether CreateExclusive is refused (5), as in a directory that takes
   // no new files.
   void RefuseNewFiles(bool refuse) { refuse_new_files_ = refuse; }
+  // Existing files may then be written only in place, as in a sticky
+  // directory of another owner (CheckReplaceable says InPlaceOnly).
+  void OnlyInPlace(bool only) { only_in_place_ = only; }
 
   std::unique_ptr<OutputFile> CreateExclusive(const std::string& path,
                                               const std::string&) override {
@@ -200,6 +203,7 @@ class MemoryFileSystem final : public FileSystem {
     if (it != files_.end() && it->second->read_only) {
       throw EInOutError(io_error::kAccessDenied);
     }
+    if (only_in_place_ && it != files_.end()) return Replaceability::InPlaceOnly;
     return Replaceability::ByRename;
   }
 
@@ -303,6 +307,7 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, std::shared_ptr<Node>> files_;
   std::set<std::string> directories_;
   bool refuse_new_files_ = false;
+  bool only_in_place_ = false;
 };
 
 }  // namespace keldo::testing

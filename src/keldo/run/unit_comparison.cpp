@@ -145,7 +145,7 @@ void UnitComparison::CopyWrittenTo(OutputFile& output) {
   AtLocation(unit_path_, [&] {
     // The blocks found the same, read again from the start, as they were
     // compared: the digest is of the same blocks.
-    std::unique_ptr<InputFile> again = files_.OpenForReading(unit_path_);
+    std::unique_ptr<InputFile> again = files_.OpenUnitForReading(unit_path_);
     std::uint64_t digest = 0;
     for (std::uint64_t left = same_blocks_; left > 0;) {
       const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlockBytes));

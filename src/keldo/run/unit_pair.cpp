@@ -236,10 +236,9 @@ bool UnitPair::Replace() {
              same;
     }
     if (same) {
-      for (PendingUnit* unit : {&first, &second}) {
-        AtLocation(unit->unit_path_,
-                   [&] { static_cast<void>(files_.CheckReplaceable(unit->target_)); });
-      }
+      // (Both checked as for a replacement, so that a unit that is no
+      // longer the file compared is not called unchanged.)
+      for (PendingUnit* unit : {&first, &second}) CheckStillReplaceable(*unit);
       for (PendingUnit* unit : {&first, &second}) unit->comparison_.reset();
       return false;
     }
@@ -248,18 +247,7 @@ bool UnitPair::Replace() {
   for (PendingUnit* unit : {&first, &second}) {
     AtLocation(unit->unit_path_, [&] { unit->output_->Close(); });
   }
-  for (PendingUnit* unit : {&first, &second}) {
-    AtLocation(unit->unit_path_, [&] {
-      // A unit that may now be written only in place (another user made
-      // the name since the claim), or that is no longer the file judged,
-      // is not replaced: its name is not this run's to take.
-      const Replaceability how = files_.CheckReplaceable(unit->target_);
-      if ((how == Replaceability::InPlaceOnly && unit->scratch_ == nullptr) ||
-          !SameJudgedFile(unit->judged_, files_.StatName(unit->target_))) {
-        throw EInOutError(io_error::kAccessDenied);
-      }
-    });
-  }
+  for (PendingUnit* unit : {&first, &second}) CheckStillReplaceable(*unit);
 
   const InterruptionsDeferred deferred;
   if (first.scratch_ != nullptr) {
@@ -302,6 +290,19 @@ bool UnitPair::Replace() {
   if (has_backup_) BestEffort([&] { files_.Remove(backup_path_); });
   has_backup_ = false;
   return true;
+}
+
+void UnitPair::CheckStillReplaceable(const PendingUnit& unit) {
+  AtLocation(unit.unit_path_, [&] {
+    // A unit that may now be written only in place (another user made
+    // the name since the claim), or that is no longer the file judged,
+    // is not replaced: its name is not this run's to take.
+    const Replaceability how = files_.CheckReplaceable(unit.target_);
+    if ((how == Replaceability::InPlaceOnly && unit.scratch_ == nullptr && !in_place_only_) ||
+        !SameJudgedFile(unit.judged_, files_.StatName(unit.target_))) {
+      throw EInOutError(io_error::kAccessDenied);
+    }
+  });
 }
 
 void UnitPair::WriteInPlace() {

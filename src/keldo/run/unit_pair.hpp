@@ -157,6 +157,8 @@ class UnitPair {
   void CreateScratchFiles();
   // At the first difference: the outputs, and in each what was compared.
   void StartWriting();
+  // Step b for one unit.
+  void CheckStillReplaceable(const PendingUnit& unit);
   void WriteInPlace();
   void RemoveHiddenNames() noexcept;
   void UndoFirstPlacement() noexcept;
