@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <random>
+#include <vector>
 
 namespace keldo::byte_vector {
 namespace {
@@ -45,16 +47,15 @@ Lanes Apply(Op op, const Lanes& a, const Lanes& b, const Lanes& c) {
   return out;
 }
 
-// Every operation on every pair of byte values (InRange with a spread of
-// highs at or above the low), on the target's lanes and on the scalar ones, against
-// the operation's definition lane by lane.
-TEST(ByteVector, EveryOperationAnswersAsDefinedOnTheTargetsAndTheScalarLanes) {
-  struct Row {
-    const char* name;
-    Op op;
-    std::uint8_t (*lane)(std::uint8_t a, std::uint8_t b, std::uint8_t c);
-  };
-  const Row rows[] = {
+struct Row {
+  const char* name;
+  Op op;
+  std::uint8_t (*lane)(std::uint8_t a, std::uint8_t b, std::uint8_t c);
+};
+
+// Each operation and its definition on one lane.
+std::vector<Row> Rows() {
+  return {
       {"Equal", Op::kEqual,
        [](std::uint8_t a, std::uint8_t b, std::uint8_t) { return Flag(a == b); }},
       {"InRange", Op::kInRange,
@@ -72,7 +73,13 @@ TEST(ByteVector, EveryOperationAnswersAsDefinedOnTheTargetsAndTheScalarLanes) {
       {"AndNot", Op::kAndNot,
        [](std::uint8_t a, std::uint8_t b, std::uint8_t) { return std::uint8_t(~a & b); }},
   };
-  for (const Row& row : rows) {
+}
+
+// Every operation on every pair of byte values (InRange with a spread of
+// highs at or above the low), on the target's lanes and on the scalar ones, against
+// the operation's definition lane by lane.
+TEST(ByteVector, EveryOperationAnswersAsDefinedOnTheTargetsAndTheScalarLanes) {
+  for (const Row& row : Rows()) {
     SCOPED_TRACE(row.name);
     int wrong = 0;
     for (unsigned a = 0; a < 256; ++a) {
@@ -93,6 +100,68 @@ TEST(ByteVector, EveryOperationAnswersAsDefinedOnTheTargetsAndTheScalarLanes) {
       }
     }
     EXPECT_EQ(wrong, 0);
+  }
+}
+
+// The same on lanes each of its own value, so that a carry, a borrow or
+// a lane order that crosses lanes shows: the scalar lanes work on whole
+// 64-bit words.
+TEST(ByteVector, EveryOperationKeepsEachLaneToItselfOnMixedLanes) {
+  std::mt19937 random(7);
+  const auto byte = [&] { return static_cast<std::uint8_t>(random() & 0xFF); };
+  for (const Row& row : Rows()) {
+    SCOPED_TRACE(row.name);
+    int wrong = 0;
+    for (int trial = 0; trial < 20000; ++trial) {
+      alignas(16) Lanes x{};
+      alignas(16) Lanes y{};
+      alignas(16) Lanes z{};
+      Lanes expected{};
+      for (std::size_t i = 0; i < kLanes; ++i) {
+        // Extremes often: 0x00, 0x7F, 0x80 and 0xFF border the carries.
+        const std::uint8_t edges[] = {0x00, 0x7F, 0x80, 0xFF, byte()};
+        x[i] = trial % 2 == 0 ? edges[random() % 5] : byte();
+        y[i] = trial % 3 == 0 ? edges[random() % 5] : byte();
+        if (trial % 5 == 0) y[i] = x[i];
+        z[i] = static_cast<std::uint8_t>(y[i] + random() % (256u - y[i]));
+        expected[i] = row.lane(x[i], y[i], z[i]);
+      }
+      if (Apply<NativeBytes>(row.op, x, y, z) != expected) ++wrong;
+      if (Apply<ScalarBytes>(row.op, x, y, z) != expected) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// TopBits: bit i is lane i's top bit, on every lane pattern of single
+// lanes, neighbours and mixed bytes.
+TEST(ByteVector, TopBitsGivesLaneIAsBitI) {
+  std::vector<Lanes> patterns;
+  for (std::uint32_t bits : {0x0000u, 0xFFFFu, 0x5555u, 0xAAAAu, 0x00FFu, 0xFF00u, 0x8001u}) {
+    Lanes lanes{};
+    for (std::size_t i = 0; i < kLanes; ++i) lanes[i] = ((bits >> i) & 1) != 0 ? 0xFF : 0x00;
+    patterns.push_back(lanes);
+  }
+  for (std::size_t lane = 0; lane < kLanes; ++lane) {
+    Lanes one{};
+    one[lane] = 0x80;
+    patterns.push_back(one);
+    Lanes all_but_one{};
+    all_but_one.fill(0xC3);
+    all_but_one[lane] = 0x7F;
+    patterns.push_back(all_but_one);
+  }
+  std::mt19937 random(11);
+  for (int trial = 0; trial < 1000; ++trial) {
+    Lanes lanes{};
+    for (std::uint8_t& b : lanes) b = static_cast<std::uint8_t>(random() & 0xFF);
+    patterns.push_back(lanes);
+  }
+  for (const Lanes& lanes : patterns) {
+    std::uint32_t expected = 0;
+    for (std::size_t i = 0; i < kLanes; ++i) expected |= std::uint32_t{lanes[i] >= 0x80} << i;
+    EXPECT_EQ(NativeBytes::TopBits(NativeBytes::Load(lanes.data())), expected);
+    EXPECT_EQ(ScalarBytes::TopBits(ScalarBytes::Load(lanes.data())), expected);
   }
 }
 

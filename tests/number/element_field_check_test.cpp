@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -339,46 +341,60 @@ std::vector<std::string> EdgeFieldsOf(const std::string& layout) {
   return fields;
 }
 
+constexpr std::size_t kRunCount = 20;
+constexpr std::size_t kRunWidth = 17;
+const std::string kGuard = "@";  // bit 0 clear: a stray "|= 1" shows
+
+// A run's fields with the guard before and after.
+std::string GuardedRun(const std::vector<std::string>& fields) {
+  std::string run = kGuard;
+  for (const std::string& field : fields) run += field;
+  return run + kGuard;
+}
+
+// The answer a run must give, and its bytes after: each field's bit is the
+// stateless answer, a field vouched for passes the full check, only a
+// vouched field's "D" letter is made "E", and no byte outside the fields
+// changes.
+void ExpectRunAnswer(const std::string& before, const std::string& after, std::uint32_t vouched) {
+  ASSERT_EQ(after.substr(0, kGuard.size()), kGuard);
+  ASSERT_EQ(after.substr(after.size() - kGuard.size()), kGuard);
+  for (std::size_t j = 0; j < kRunCount; ++j) {
+    const std::string text = before.substr(kGuard.size() + j * kRunWidth, kRunWidth);
+    std::size_t letter = 0;
+    const bool sure = SurelyPassesWithD(text, kSingleBound, letter);
+    ASSERT_EQ(((vouched >> j) & 1) != 0, sure) << "field " << j << " '" << text << "'";
+    if (sure) {
+      ASSERT_TRUE(FullCheckPasses(text)) << "field " << j << " '" << text << "'";
+    }
+    std::string expected = text;
+    if (sure && letter != std::string::npos && expected[letter] == 'D') expected[letter] = 'E';
+    ASSERT_EQ(after.substr(kGuard.size() + j * kRunWidth, kRunWidth), expected) << "field " << j;
+  }
+}
+
+template <typename Bytes>
+void CheckRun(ElementFieldCheck& check, const std::string& before) {
+  std::string run = before;
+  const std::uint32_t vouched = check.template SurelyPassingRunUsing<Bytes, kRunWidth, kRunCount>(
+      run.data() + kGuard.size(), kSingleBound);
+  ExpectRunAnswer(before, run, vouched);
+}
+
 // Each layout as the layout of a remembered run, on vector and scalar
 // lanes, with each of its edge fields and the common edge fields put into
-// that run in turn. Each field's bit is the stateless answer, a field
-// vouched for passes the full check, only a vouched field's "D" letter is
-// made "E", and no byte outside the fields changes.
+// that run in turn.
 TEST(ElementFieldCheck, RunOfEachLayoutRealFilesUseAnswersAsTheFullCheck) {
-  constexpr std::size_t kCount = 20;
-  constexpr std::size_t kWidth = 17;
-  const std::string guard = "@";  // bit 0 clear: a stray "|= 1" shows
   const auto check_layout = [&](auto bytes_tag, const std::string& layout,
                                 const std::vector<std::string>& odd_fields) {
     using Bytes = decltype(bytes_tag);
     const auto run_of = [&](const std::string& odd, std::size_t at) {
-      std::string run = guard;
-      for (std::size_t j = 0; j < kCount; ++j) run += j == at ? odd : layout;
-      return run + guard;
-    };
-    // The answer the run must give, and its bytes after.
-    const auto expect_run = [&](const std::string& before, const std::string& after,
-                                std::uint32_t vouched) {
-      ASSERT_EQ(after.substr(0, guard.size()), guard);
-      ASSERT_EQ(after.substr(after.size() - guard.size()), guard);
-      for (std::size_t j = 0; j < kCount; ++j) {
-        const std::string text = before.substr(guard.size() + j * kWidth, kWidth);
-        std::size_t letter = 0;
-        const bool sure = SurelyPassesWithD(text, kSingleBound, letter);
-        ASSERT_EQ(((vouched >> j) & 1) != 0, sure) << "field " << j << " '" << text << "'";
-        if (sure) {
-          ASSERT_TRUE(FullCheckPasses(text)) << "field " << j << " '" << text << "'";
-        }
-        std::string expected = text;
-        if (sure && letter != std::string::npos && expected[letter] == 'D') expected[letter] = 'E';
-        ASSERT_EQ(after.substr(guard.size() + j * kWidth, kWidth), expected) << "field " << j;
-      }
+      std::vector<std::string> fields(kRunCount, layout);
+      fields[at] = odd;
+      return GuardedRun(fields);
     };
     const auto check_run = [&](ElementFieldCheck& check, const std::string& before) {
-      std::string run = before;
-      const std::uint32_t vouched = check.template SurelyPassingRunUsing<Bytes, kWidth, kCount>(
-          run.data() + guard.size(), kSingleBound);
-      expect_run(before, run, vouched);
+      CheckRun<Bytes>(check, before);
     };
     std::size_t at = 0;
     for (const std::string& odd : odd_fields) {
@@ -389,12 +405,12 @@ TEST(ElementFieldCheck, RunOfEachLayoutRealFilesUseAnswersAsTheFullCheck) {
       check_run(check, run_of(layout, 0));
       check_run(check, run_of(layout, 0));
       check_run(check, run_of(odd, at));
-      at = (at + 7) % kCount;
+      at = (at + 7) % kRunCount;
     }
   };
   for (const RunLayout& layout : kRunLayouts) {
     SCOPED_TRACE(std::string(layout.name) + ": '" + layout.field + "'");
-    ASSERT_EQ(std::string_view(layout.field).size(), kWidth);
+    ASSERT_EQ(std::string_view(layout.field).size(), kRunWidth);
     std::size_t ignored = 0;
     ASSERT_TRUE(SurelyPassesWithD(layout.field, kSingleBound, ignored));
     std::vector<std::string> fields = EdgeFieldsOf(layout.field);
@@ -402,6 +418,38 @@ TEST(ElementFieldCheck, RunOfEachLayoutRealFilesUseAnswersAsTheFullCheck) {
     check_layout(NativeBytes::Load(layout.field), layout.field, fields);
     check_layout(ScalarBytes::Load(layout.field), layout.field, fields);
   }
+}
+
+// Runs whose fields mix the layouts at random, field by field, with now
+// and then an edge field, on one check for many runs: it learns more
+// forms than it keeps, and forms of one key replace each other. Every
+// run answers as the full check.
+TEST(ElementFieldCheck, RunsMixingLayoutsAnswerAsTheFullCheck) {
+  std::vector<std::string> edges = EdgeFields();
+  for (const RunLayout& layout : kRunLayouts) {
+    for (const std::string& edge : EdgeFieldsOf(layout.field)) edges.push_back(edge);
+  }
+  const auto check_runs = [&](auto bytes_tag) {
+    using Bytes = decltype(bytes_tag);
+    std::mt19937 random(3);
+    ElementFieldCheck check;
+    for (int run = 0; run < 4000; ++run) {
+      // Three layouts at a time, as a file of three precisions.
+      const std::size_t first = (static_cast<std::size_t>(run) / 400) % std::size(kRunLayouts);
+      std::vector<std::string> fields;
+      for (std::size_t j = 0; j < kRunCount; ++j) {
+        const std::size_t pick = random() % 64;
+        fields.push_back(pick == 0
+                             ? edges[random() % edges.size()]
+                             : kRunLayouts[(first + pick % 3) % std::size(kRunLayouts)].field);
+      }
+      SCOPED_TRACE("run " + std::to_string(run));
+      CheckRun<Bytes>(check, GuardedRun(fields));
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  };
+  check_runs(NativeBytes::Load(kRunLayouts[0].field));
+  check_runs(ScalarBytes::Load(kRunLayouts[0].field));
 }
 
 }  // namespace

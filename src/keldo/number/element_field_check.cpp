@@ -5,6 +5,8 @@
 namespace keldo {
 
 ElementFieldCheck::ElementFieldCheck(ExponentLetters letters) noexcept
-    : letters_(letters), classes_(element_field_detail::ClassTable(letters).data()) {}
+    : letters_(letters), classes_(element_field_detail::ClassTable(letters).data()) {
+  form_of_.fill(kForms);
+}
 
 }  // namespace keldo

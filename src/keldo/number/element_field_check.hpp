@@ -16,7 +16,9 @@
 // offsets and its count of integer digits. A later field whose bytes are of
 // those classes, lane by lane, scans alike, so its verdict follows from its
 // exponent alone, and it is compared sixteen bytes at a time
-// (element_field_check_impl.hpp). Two forms are kept; most files write one.
+// (element_field_check_impl.hpp). The last 32 forms learnt are kept,
+// each found by the places of its digits and point; most files write
+// one.
 //
 // The definitions are in element_field_check_impl.hpp, which only the
 // files that run the check include: this header carries no vector type, so
@@ -108,6 +110,7 @@ class ElementFieldCheck {
     std::uint8_t first_digit_at = 0;
     std::uint8_t first_digit_most = 0xFF;
     std::size_t letter = static_cast<std::size_t>(-1);
+    std::uint8_t key = 0;  // its FormKey
   };
 
   // A form repeated over a run of fields, lane by lane: the bytes each
@@ -154,20 +157,41 @@ class ElementFieldCheck {
   template <typename Bytes, std::size_t size>
   bool FullRunAccepts(const char* fields) const noexcept;
 
-  // kWhole: sixteen bytes from `field` on may be read.
+  // The sixteen bytes from `field` on, as Bytes; kWhole: they may be read.
   template <typename Bytes, std::size_t N, bool kWhole>
-  static bool Matches(const Form& form, const char* field, const std::uint8_t* classes) noexcept;
+  static Bytes LoadField(const char* field) noexcept;
+  // The key of a field loaded as `v`: the places of its digits and of its
+  // decimal point among its first sixteen bytes, hashed to one of kKeys.
+  // Every field of a form has them in the same places, so its key finds
+  // the form (form_of_); a file's layouts mostly get keys of their own.
+  template <typename Bytes, std::size_t N>
+  static std::size_t FormKey(const Bytes& v) noexcept;
+  // Whether the field at `field`, loaded as `v`, is of `form`.
+  template <typename Bytes, std::size_t N>
+  static bool Matches(const Form& form, const Bytes& v, const char* field,
+                      const std::uint8_t* classes) noexcept;
   static bool ExponentFits(const Form& form, const char* field) noexcept;
   template <typename Bytes, std::size_t N, bool kWhole = false>
   bool SurelyPassesAt(const char* bytes, int max_power, std::size_t& letter,
                       std::size_t& form_index) noexcept;
   template <std::size_t N>
-  void Remember(const char* field, const RealSyntax& syntax, int max_power) noexcept;
+  void Remember(const char* field, const RealSyntax& syntax, int max_power,
+                std::size_t key) noexcept;
   void MakeRunForm(std::size_t form, std::size_t width, std::size_t count) noexcept;
 
-  std::array<Form, 2> forms_{};
-  RunForm run_;
+  // The forms learnt, the oldest replaced first (next_), and by each key
+  // the form it finds: kForms, an unused form that matches nothing, where
+  // none. A file learns at most kMostLearnt forms; past that its new
+  // forms are scanned only, so that a file of ever new forms costs no
+  // more than the scan of each.
+  static constexpr std::size_t kForms = 32;
+  static constexpr std::size_t kKeys = 256;
+  static constexpr std::size_t kMostLearnt = 64;
+  std::array<Form, kForms + 1> forms_{};
+  std::array<std::uint8_t, kKeys> form_of_;
   std::size_t next_ = 0;
+  std::size_t learnt_ = 0;
+  RunForm run_;
   ExponentLetters letters_;
   // The class of each byte value for these letters (ClassCode).
   const std::uint8_t* classes_;

@@ -216,19 +216,41 @@ KELDO_SCAN_INLINE bool ElementFieldCheck::FullRunAccepts(const char* fields) con
 }
 
 template <typename Bytes, std::size_t N, bool kWhole>
-KELDO_SCAN_INLINE bool ElementFieldCheck::Matches(const Form& form, const char* field,
+KELDO_SCAN_INLINE Bytes ElementFieldCheck::LoadField(const char* field) noexcept {
+  // Lanes past a shorter field accept any byte (Form), so what follows it
+  // may be loaded with it.
+  if constexpr (N >= kLanes || kWhole) {
+    return Bytes::Load(field);
+  } else {
+    std::array<char, kLanes> padded{};
+    std::memcpy(padded.data(), field, N);
+    return Bytes::Load(padded.data());
+  }
+}
+
+template <typename Bytes, std::size_t N>
+KELDO_SCAN_INLINE std::size_t ElementFieldCheck::FormKey(const Bytes& v) noexcept {
+  constexpr auto kAll = [](std::uint8_t byte) {
+    std::array<std::uint8_t, kLanes> lanes{};
+    lanes.fill(byte);
+    return lanes;
+  };
+  alignas(16) static constexpr std::array<std::uint8_t, kLanes> kZeros = kAll('0');
+  alignas(16) static constexpr std::array<std::uint8_t, kLanes> kNines = kAll('9');
+  alignas(16) static constexpr std::array<std::uint8_t, kLanes> kPoints = kAll('.');
+  constexpr std::uint32_t kField = N >= kLanes ? 0xFFFFu : (std::uint32_t{1} << N) - 1;
+  const std::uint32_t digits = Bytes::TopBits(
+      Bytes::InRange(v, Bytes::LoadAligned(kZeros.data()), Bytes::LoadAligned(kNines.data())));
+  const std::uint32_t points = Bytes::TopBits(Bytes::Equal(v, Bytes::LoadAligned(kPoints.data())));
+  // Fibonacci hashing: the top bits of the product spread the places.
+  static_assert(kKeys == 256);
+  return (((digits | points << 16) & (kField | kField << 16)) * 0x9E3779B1u) >> 24;
+}
+
+template <typename Bytes, std::size_t N>
+KELDO_SCAN_INLINE bool ElementFieldCheck::Matches(const Form& form, const Bytes& v,
+                                                  const char* field,
                                                   const std::uint8_t* classes) noexcept {
-  const Bytes v = [&] {
-    // Lanes past a shorter field accept any byte (Form), so what follows
-    // it may be loaded with it.
-    if constexpr (N >= kLanes || kWhole) {
-      return Bytes::Load(field);
-    } else {
-      std::array<char, kLanes> padded{};
-      std::memcpy(padded.data(), field, N);
-      return Bytes::Load(padded.data());
-    }
-  }();
   const Lanes& lanes = form.lanes;
   if (!Bytes::AllSet(
           Accepted(v, Bytes::LoadAligned(lanes.low.data()), Bytes::LoadAligned(lanes.high.data()),
@@ -252,8 +274,8 @@ KELDO_SCAN_INLINE bool ElementFieldCheck::ExponentFits(const Form& form,
 }
 
 template <std::size_t N>
-void ElementFieldCheck::Remember(const char* field, const RealSyntax& syntax,
-                                 int max_power) noexcept {
+void ElementFieldCheck::Remember(const char* field, const RealSyntax& syntax, int max_power,
+                                 std::size_t key) noexcept {
   const std::uint8_t* const table = classes_;
   Form form;
   std::array<std::uint8_t, kLanes + kMaxTail>& accepted = form.accepted;
@@ -311,9 +333,20 @@ void ElementFieldCheck::Remember(const char* field, const RealSyntax& syntax,
       }
     }
   }
-  if (run_.form == next_) run_.width = 0;  // its form is replaced
-  forms_[next_] = form;
-  next_ = (next_ + 1) % forms_.size();
+  // In the place of the form its key finds, else of the one learnt
+  // longest ago: two forms of one key replace only each other.
+  std::size_t index = form_of_[key];
+  if (index == kForms) {
+    index = next_;
+    next_ = (next_ + 1) % kForms;
+  }
+  Form& replaced = forms_[index];
+  if (replaced.max_power != kUnused && form_of_[replaced.key] == index)
+    form_of_[replaced.key] = kForms;
+  if (run_.form == index) run_.width = 0;
+  form.key = static_cast<std::uint8_t>(key);
+  replaced = form;
+  form_of_[key] = static_cast<std::uint8_t>(index);
 }
 
 inline void ElementFieldCheck::MakeRunForm(std::size_t form_index, std::size_t width,
@@ -378,26 +411,30 @@ KELDO_SCAN_INLINE bool ElementFieldCheck::SurelyPassesAt(const char* bytes, int 
                                                          std::size_t& letter,
                                                          std::size_t& form_index) noexcept {
   static_assert(N >= 9 && N <= kLanes + kMaxTail);
+  const Bytes v = LoadField<Bytes, N, kWhole>(bytes);
+  const std::size_t key = FormKey<Bytes, N>(v);
+  const std::size_t index = form_of_[key];
+  const Form& form = forms_[index];
+  // The same form again, but its exponent beyond the bound: the scan
+  // decides, nothing new to keep.
   bool matched = false;
-  for (std::size_t k = 0; k < forms_.size(); ++k) {
-    const Form& form = forms_[k];
-    if (form.max_power != max_power || !Matches<Bytes, N, kWhole>(form, bytes, classes_)) continue;
+  if (form.max_power == max_power && Matches<Bytes, N>(form, v, bytes, classes_)) {
     if (ExponentFits(form, bytes)) {
       letter = form.letter;
-      form_index = k;
+      form_index = index;
       return true;
     }
-    matched = true;  // the same form again: the scan decides, nothing new to keep
-    break;
+    matched = true;
   }
-  form_index = forms_.size();
+  form_index = kForms;
   const RealSyntax syntax = ScanRealSyntax(std::string_view(bytes, N), '.', letters_);
   const bool sure = quick_check_detail::Judge(syntax, max_power);
   letter = sure ? syntax.exponent_letter : std::string_view::npos;
-  if (sure && !matched &&
+  if (sure && !matched && learnt_ < kMostLearnt &&
       syntax.integer_digits.size() + syntax.fraction_digits.size() <=
           quick_check_detail::kMaxSureDigits) {
-    Remember<N>(bytes, syntax, max_power);
+    ++learnt_;
+    Remember<N>(bytes, syntax, max_power, key);
   }
   return sure;
 }
@@ -452,13 +489,38 @@ KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::SurelyPassingRunUsing(char* f
     }
   }
 
+  // Each field by the form its key finds, where they mix layouts.
+  {
+    std::array<std::uint8_t, count> forms;
+    bool fit = true;
+    for (std::size_t j = 0; j < count && fit; ++j) {
+      const char* const field = fields + j * N;
+      const Bytes v = Bytes::Load(field);
+      forms[j] = form_of_[FormKey<Bytes, N>(v)];
+      const Form& form = forms_[forms[j]];
+      fit = form.max_power == max_power && Matches<Bytes, N>(form, v, field, classes_) &&
+            ExponentFits(form, field);
+    }
+    if (fit) {
+      std::size_t other_forms = 0;
+      for (std::size_t j = 0; j < count; ++j) {
+        const std::size_t letter = forms_[forms[j]].letter;
+        if (letter != std::string_view::npos) fields[j * N + letter] |= 1;
+        other_forms |= static_cast<std::size_t>(forms[j] ^ forms[0]);
+      }
+      // All of one form: the run of that form, the next run compared whole.
+      if (other_forms == 0) MakeRunForm(forms[0], N, count);
+      return all;
+    }
+  }
+
   std::uint32_t sure = 0;
-  std::size_t common = forms_.size();
+  std::size_t common = kForms;
   bool one_form = true;
   for (std::size_t j = 0; j < count; ++j) {
     char* const field = fields + j * N;
     std::size_t letter = std::string_view::npos;
-    std::size_t form = forms_.size();
+    std::size_t form = kForms;
     if (SurelyPassesAt<Bytes, N>(field, max_power, letter, form)) {
       sure |= std::uint32_t{1} << j;
       if (letter != std::string_view::npos) make_e(field[letter]);
@@ -466,7 +528,7 @@ KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::SurelyPassingRunUsing(char* f
     if (j == 0) common = form;
     one_form = one_form && form == common;
   }
-  if (sure == all && one_form && common < forms_.size()) MakeRunForm(common, N, count);
+  if (sure == all && one_form && common < kForms) MakeRunForm(common, N, count);
   return sure;
 }
 
