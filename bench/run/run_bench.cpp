@@ -47,8 +47,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <new>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "keldo/io/posix_file_system.hpp"
@@ -411,6 +415,177 @@ void PeakMemory(benchmark::State& state) {
   state.counters["records"] = benchmark::Counter(96.0 * static_cast<double>(state.range(0)));
 }
 BENCHMARK(PeakMemory)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// VariedLayouts/S: a High run on the sample set with its coefficient fields
+// printed in varied layouts, against a run on the same values in one
+// layout, in turn in each iteration. Each field's value is the sample's,
+// cut to nine significant digits, so that every layout below holds the
+// same value. S = 0: each field printed at random as by "%17.10E",
+// "%17.9E" or "%17.8E" (the plain set: all "%17.10E"); S = 1: the edge
+// layouts of the number grammar, each field at random one of every legal
+// shape the check can vouch for. varied_over_plain is the median of the
+// paired CPU ratios (targets: 1.25 at most for S = 0, 2 for S = 1).
+// RunPlainSet and RunVariedSet are kept out of line, so that
+// `valgrind --tool=callgrind --toggle-collect='*RunVariedSet*'` counts one
+// set's instructions.
+
+// A coefficient field's value as sign, nine digits d1..d9 and the power k
+// of d1.d2...d9 * 10^k.
+struct FieldValue {
+  bool negative = false;
+  std::string digits;  // nine
+  int power = 0;
+};
+
+FieldValue ValueOf(std::string_view field) {
+  FieldValue value;
+  value.negative = field[0] == '-';
+  value.digits = std::string(field.substr(3, 9));
+  const int exponent = (field[15] - '0') * 10 + (field[16] - '0');
+  value.power = (field[14] == '-' ? -exponent : exponent) - 1;
+  if (value.digits == "000000000") value = FieldValue{false, value.digits, 0};
+  return value;
+}
+
+std::string ExponentText(char letter, int power, std::size_t digits, bool plus) {
+  std::string number = std::to_string(power < 0 ? -power : power);
+  number.insert(0, digits > number.size() ? digits - number.size() : 0, '0');
+  return std::string(1, letter) + (power < 0 ? "-" : plus ? "+" : "") + number;
+}
+
+// `body` right-aligned in 17 bytes (left-aligned where `left`).
+std::string Padded(std::string body, bool left = false) {
+  if (body.size() > 17) std::abort();
+  const std::string blanks(17 - body.size(), ' ');
+  return left ? body + blanks : blanks + body;
+}
+
+// "%17.<fraction>E" of the value: d1 "." d2..d9, zeros to `fraction` digits.
+std::string Scientific(const FieldValue& v, std::size_t fraction, char letter = 'E') {
+  std::string mantissa = v.digits.substr(0, 1) + "." + v.digits.substr(1);
+  mantissa.resize(2 + fraction, '0');
+  return Padded((v.negative ? "-" : "") + mantissa + ExponentText(letter, v.power, 2, true));
+}
+
+constexpr int kEdgeLayouts = 13;
+
+// The edge layouts, each the same value.
+std::string EdgeLayout(const FieldValue& v, int layout) {
+  const std::string sign = v.negative ? "-" : "";
+  const std::string& d = v.digits;
+  switch (layout) {
+    case 0:
+      return Scientific(v, 10);
+    case 1:
+      return Scientific(v, 9);
+    case 2:
+      return Scientific(v, 8);
+    case 3:  // "0.d1...d9", the letter D
+      return Padded(sign + "0." + d + ExponentText('D', v.power + 1, 2, true));
+    case 4:
+      return Scientific(v, 8, 'e');
+    case 5:  // the exponent unsigned where it may be
+      return Padded(sign + d.substr(0, 1) + "." + d.substr(1) +
+                    ExponentText('E', v.power, 2, false));
+    case 6:  // three exponent digits
+      return Padded(sign + d.substr(0, 1) + "." + d.substr(1) +
+                    ExponentText('E', v.power, 3, true));
+    case 7:  // one exponent digit
+      return Padded(sign + d.substr(0, 1) + "." + d.substr(1, 7) +
+                    ExponentText('E', v.power, 1, true));
+    case 8:  // blanks after
+      return Padded(sign + d.substr(0, 1) + "." + d.substr(1) + ExponentText('E', v.power, 2, true),
+                    true);
+    case 9:  // "+" before a positive number
+      return Padded((v.negative ? "-" : "+") + d.substr(0, 1) + "." + d.substr(1) +
+                    ExponentText('E', v.power, 2, true));
+    case 10:  // no integer digit
+      return Padded(sign + "." + d + ExponentText('E', v.power + 1, 2, true));
+    case 11:  // the mark with no fraction digit after it
+      return Padded(sign + d + "." + ExponentText('E', v.power - 8, 2, true));
+    default:  // no exponent at all where the digits fit, else no mark
+      if (v.power >= -6 && v.power <= 4) {
+        std::string fixed =
+            v.power >= 0 ? d.substr(0, static_cast<std::size_t>(v.power) + 1) + "." +
+                               d.substr(static_cast<std::size_t>(v.power) + 1)
+                         : "0." + std::string(static_cast<std::size_t>(-v.power - 1), '0') + d;
+        return Padded(sign + fixed);
+      }
+      return Padded(sign + d + ExponentText('E', v.power - 8, 2, true));
+  }
+}
+
+// Rewrites every coefficient field of the model's files under `root`, each
+// by `layout_of` of its value.
+template <typename LayoutOf>
+void RewriteFields(const std::filesystem::path& root, keldo::PrecisionModel model,
+                   LayoutOf layout_of) {
+  constexpr std::size_t kRecord = 370;
+  constexpr std::size_t kFirstField = 29;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(root / std::string(keldo::InputDirectory(model)))) {
+    std::string bytes;
+    {
+      std::ifstream in(entry.path(), std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (std::size_t record = kRecord; record + kRecord <= bytes.size(); record += kRecord) {
+      for (std::size_t j = 0; j < 20; ++j) {
+        const std::size_t at = record + kFirstField + 17 * j;
+        const std::string field = layout_of(ValueOf(std::string_view(bytes).substr(at, 17)));
+        bytes.replace(at, 17, field);
+      }
+    }
+    std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << bytes;
+  }
+}
+
+__attribute__((noinline)) void RunPlainSet(keldo::PosixFileSystem& files) {
+  keldo::ConversionRun(keldo::PrecisionModel::High, {}, files);
+}
+// Not folded into RunPlainSet by the compiler: the two bodies differ.
+__attribute__((noinline)) void RunVariedSet(keldo::PosixFileSystem& files) {
+  benchmark::ClobberMemory();
+  keldo::ConversionRun(keldo::PrecisionModel::High, {}, files);
+}
+
+void VariedLayouts(benchmark::State& state) {
+  keldo::testing::TempDir plain_dir;
+  keldo::testing::TempDir varied_dir;
+  keldo::sample::WriteSampleModel(plain_dir.Path(), keldo::PrecisionModel::High, {});
+  keldo::sample::WriteSampleModel(varied_dir.Path(), keldo::PrecisionModel::High, {});
+  std::mt19937 random(1);  // the same layouts in every run
+  const bool edge = state.range(0) == 1;
+  RewriteFields(plain_dir.Path(), keldo::PrecisionModel::High,
+                [](const FieldValue& v) { return Scientific(v, 10); });
+  RewriteFields(varied_dir.Path(), keldo::PrecisionModel::High, [&](const FieldValue& v) {
+    if (edge) return EdgeLayout(v, static_cast<int>(random() % kEdgeLayouts));
+    return Scientific(v, 8 + random() % 3);
+  });
+  keldo::PosixFileSystem plain(plain_dir.Path());
+  keldo::PosixFileSystem varied(varied_dir.Path());
+  std::vector<double> over_plain;
+  Times plain_times;
+  Times varied_times;
+  for (auto _ : state) {
+    Times start = Now();
+    RunPlainSet(plain);
+    const Times this_plain = Since(start);
+    start = Now();
+    RunVariedSet(varied);
+    const Times this_varied = Since(start);
+    plain_times += this_plain;
+    varied_times += this_varied;
+    over_plain.push_back(this_varied.cpu / this_plain.cpu);
+  }
+  const auto ms = [&](double seconds) {
+    return benchmark::Counter(seconds * 1000 / static_cast<double>(state.iterations()));
+  };
+  state.counters["plain_cpu_ms"] = ms(plain_times.cpu);
+  state.counters["varied_cpu_ms"] = ms(varied_times.cpu);
+  state.counters["varied_over_plain"] = benchmark::Counter(Median(over_plain));
+}
+BENCHMARK(VariedLayouts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
