@@ -74,7 +74,7 @@ TEST_F(CompanionOptions, OutputDirectoryTakesTheUnitsAndTheDataFolderIsOnlyRead)
   // A data folder nobody may write, an output folder the converting user
   // owns (as root: the run is made as nobody, whom permission bits stop).
   const std::set<std::string> data_before = Listing(Data());
-  ASSERT_TRUE(::geteuid() != 0 || testing::GiveToNobody(Out()));
+  ASSERT_TRUE(!testing::IsRoot() || testing::GiveToNobody(Out()));
   for (const auto& entry : fs::recursive_directory_iterator(Data())) {
     if (entry.is_directory()) fs::permissions(entry.path(), fs::perms(0555));
   }

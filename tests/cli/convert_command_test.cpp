@@ -118,7 +118,7 @@ TEST_P(BadInputTest, FailsWithItsMessageAndKeepsTheEarlierUnits) {
 
   std::vector<std::string> argv =
       testing::TargetProgram(KELDO_CONVERT_BINARY, {"--quiet", "-C", Root()});
-  if (row.needs_unprivileged && ::geteuid() == 0) {
+  if (row.needs_unprivileged && testing::IsRoot()) {
     // Permission bits do not stop root: the row runs as nobody.
     fs::permissions(dir_.Path(), fs::perms(0755));
     ASSERT_TRUE(testing::GiveToNobody(dir_.Path()));

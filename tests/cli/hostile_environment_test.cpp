@@ -39,6 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::EarlierUnitsScene;
 using testing::Failure;
+using testing::IsRoot;
 using testing::Listing;
 using testing::NoArrangement;
 using testing::Plain;
@@ -56,8 +57,6 @@ constexpr int kRecordsPerFile = 3;
 using testing::kNobody;
 using testing::kOldElsat;
 using testing::kOldIxsat;
-
-bool IsRoot() { return ::geteuid() == 0; }
 
 // The units a clean run writes for the data set, converted once.
 const testing::UnitTexts& Reference() {

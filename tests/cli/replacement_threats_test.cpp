@@ -45,6 +45,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::EarlierUnitsScene;
 using testing::Failure;
+using testing::IsRoot;
 using testing::kNobody;
 using testing::kOldElsat;
 using testing::kOldIxsat;
@@ -65,8 +66,6 @@ constexpr PrecisionModel kModel = PrecisionModel::High;
 // A run id of 16 hex digits, and one above it.
 const std::string kLowId = "0000000000000001";
 const std::string kHighId = "fffffffffffffff0";
-
-bool IsRoot() { return ::geteuid() == 0; }
 
 // What a clean run writes for the data set.
 const testing::UnitTexts& Reference() {

@@ -11,6 +11,8 @@
 // and refused when a folder above them is closed to other users.
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +22,9 @@ namespace keldo::testing {
 // The user id (and group id) of `nobody`, whom tests run as when they run
 // as root.
 inline constexpr unsigned kNobody = 65534;
+
+// Whether this process is root, whom permission bits do not stop.
+inline bool IsRoot() { return ::geteuid() == 0; }
 
 // `argv` as nobody through setpriv, its files of this project's trees
 // replaced by readable copies, when this process is root; unchanged

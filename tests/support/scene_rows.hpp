@@ -61,7 +61,7 @@ inline void RunSceneRow(const SceneRow& row, const std::string& program, Precisi
                         int records_per_file, const UnitTexts& reference) {
   namespace fs = std::filesystem;
   if (row.needs_strace && !HaveProgram("strace")) GTEST_SKIP() << "strace is not installed";
-  if (row.ordinary_user && ::geteuid() != 0) GTEST_SKIP() << "nobody's files need root to make";
+  if (row.ordinary_user && !IsRoot()) GTEST_SKIP() << "nobody's files need root to make";
   const EarlierUnitsScene scene(model, records_per_file);
   row.arrange(scene);
   // The earlier units that are files, as they were.
