@@ -16,6 +16,7 @@
 #include "keldo/run/planet_table.hpp"
 #include "keldo/run/precision_model.hpp"
 #include "support/coefficient_fixtures.hpp"
+#include "support/command_wraps.hpp"
 #include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_names.hpp"
@@ -268,6 +269,40 @@ TEST(KeldoSampleCommand, RejectsWrongArguments) {
             std::string("keldo-sample ") + KELDO_PROJECT_VERSION + "\n");
   EXPECT_NE(version.out.find("\nLicense MIT: "), std::string::npos) << version.out;
   EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+// Under a file size limit the write that passes it fails: keldo-sample names
+// the file and the reason, exits 1, and leaves only whole files (the one cut
+// short is removed). 96 blocks lie between the sizes of a mars and a jupiter
+// file of the natural set, so the mars files come out first.
+TEST(KeldoSampleCommand, ReportsAFileTooLargeAndLeavesOnlyWholeFiles) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no file size limit";
+#else
+  namespace fs = std::filesystem;
+  TempDir whole;
+  WriteSampleDataSet(whole.Path());
+  TempDir dir;
+  const auto result = keldo::testing::RunProcess(
+      keldo::testing::Shell("ulimit -f 96")(SampleCommand({dir.Path().string()})));
+  EXPECT_EQ(result.exit_code, 1);
+  const std::string prefix = "keldo-sample: ";
+  const std::string reason = ": File too large\n";
+  ASSERT_TRUE(result.err.starts_with(prefix + dir.Path().string()) && result.err.ends_with(reason))
+      << result.err;
+  const fs::path failed =
+      result.err.substr(prefix.size(), result.err.size() - prefix.size() - reason.size());
+  EXPECT_FALSE(fs::exists(failed)) << failed;
+  int left = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.Path())) {
+    if (!entry.is_regular_file()) continue;
+    ++left;
+    EXPECT_EQ(ReadBytes(entry.path()),
+              ReadBytes(whole.Path() / entry.path().lexically_relative(dir.Path())))
+        << entry.path() << " is not whole";
+  }
+  EXPECT_GT(left, 0) << "no file came out before the limit";
+#endif
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // --help and --version answer and exit. Options are read as the other
 // programs read theirs (src/options/options.hpp).
 #include <charconv>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -132,6 +133,12 @@ int main(int argc, char** argv) {
   // argv cannot carry every folder name there), and a console that shows
   // the UTF-8 the messages are written in.
   const keldo::cli::Utf8Console console;
+
+#ifdef SIGXFSZ
+  // A file larger than the size limit fails its write (EFBIG), reported
+  // as any other, instead of ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
 
   keldo::sample::SampleOptions options;
   std::string dir;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -207,11 +209,26 @@ std::string Utf8(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+// Writes `bytes` as the file `path`. A failed write (a full disk, a file
+// size limit) throws "PATH: REASON" and removes the file, so that no file
+// cut short is left to pass for a whole one.
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + Utf8(path));
+  errno = 0;
+#ifdef _WIN32
+  std::FILE* out = ::_wfopen(path.c_str(), L"wb");
+#else
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+#endif
+  if (out == nullptr) throw std::runtime_error(Utf8(path) + ": " + std::strerror(errno));
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  int error = errno;
+  const bool closed = std::fclose(out) == 0;
+  if (written && closed) return;
+  if (written) error = errno;
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  throw std::runtime_error(Utf8(path) + ": " +
+                           (error != 0 ? std::strerror(error) : "Input/output error"));
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // - WriteSampleModel writes every coefficient file of `model` into
 //   dir/higprec or dir/lowprec (created as needed; existing files of the same
 //   names are replaced): 104 files from mars.1995 for High, 96 from mars.1997
-//   for Low, through uranus.2020.
+//   for Low, through uranus.2020. A write that fails (a full disk, a file
+//   size limit) throws "PATH: REASON" and removes the file it cut short.
 // - With the default options the files hold 21058 (High) and 6456 (Low)
 //   element records in all, spread over the files by satellite count.
 //   records_multiplier M multiplies those totals; records_per_file N > 0
