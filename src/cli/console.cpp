@@ -7,24 +7,13 @@
 #include <windows.h>
 // CommandLineToArgvW
 #include <shellapi.h>
+
+#include "keldo/io/utf16.hpp"
 #endif
 
 namespace keldo::cli {
 
 #ifdef _WIN32
-
-namespace {
-
-std::string Narrow(const wchar_t* wide) {
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (length <= 1) return {};
-  std::string text(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), length, nullptr, nullptr);
-  text.pop_back();  // the terminating NUL
-  return text;
-}
-
-}  // namespace
 
 std::vector<std::string> Utf8Arguments(int /*argc*/, char** /*argv*/) {
   int count = 0;

@@ -263,7 +263,7 @@ TEST_F(Win32FormTest, EveryControlFollowsTheDesignTable) {
       reinterpret_cast<HFONT>(::SendMessageW(form_->Button1->Handle(), WM_GETFONT, 0, 0));
   LOGFONTW logical{};
   ASSERT_NE(::GetObjectW(font, sizeof logical, &logical), 0);
-  EXPECT_EQ(std::wstring(logical.lfFaceName), forms::Widen(kForm1Design.font.name));
+  EXPECT_EQ(std::wstring(logical.lfFaceName), forms::WideDisplayText(kForm1Design.font.name));
   EXPECT_EQ(logical.lfHeight,
             -::MulDiv(kForm1Design.font.points, kForm1Design.pixels_per_inch, 72));
   EXPECT_EQ(logical.lfWeight, FW_NORMAL);
@@ -274,7 +274,7 @@ TEST_F(Win32FormTest, EveryControlFollowsTheDesignTable) {
     HWND parent = control.parent == kForm1Design.name ? form_->Handle() : Handle(control.parent);
     EXPECT_EQ(::GetParent(window), parent);
     EXPECT_EQ(Describe(PlaceInParent(window)), DesignRect(control));
-    EXPECT_EQ(WindowText(window), forms::Widen(control.caption));
+    EXPECT_EQ(WindowText(window), forms::WideDisplayText(control.caption));
     EXPECT_EQ(WindowText(window).find(L'&'), std::wstring::npos);
     EXPECT_EQ((Style(window) & WS_TABSTOP) != 0, forms::IsTabStopAtStart(control));
     EXPECT_EQ(reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0)), font);
@@ -320,8 +320,8 @@ TEST_F(Win32FormTest, EveryControlFollowsTheDesignTable) {
 
 TEST_F(Win32FormTest, WindowStartsAsDesigned) {
   HWND window = form_->Handle();
-  EXPECT_EQ(WindowText(window), forms::Widen(kForm1Design.caption));
-  EXPECT_EQ(ClassName(window), L"T" + forms::Widen(kForm1Design.name));
+  EXPECT_EQ(WindowText(window), forms::WideDisplayText(kForm1Design.caption));
+  EXPECT_EQ(ClassName(window), L"T" + forms::WideDisplayText(kForm1Design.name));
   RECT outer;
   ::GetWindowRect(window, &outer);
   EXPECT_EQ(Describe(outer),
@@ -645,7 +645,7 @@ TEST_F(Win32FormTest, LongStatusTextKeepsTheLabelsSize) {
 // controls by the text height measured there over the one measured at the
 // design's resolution, unless they measure the same.
 TEST(Win32ScalingRule, FollowsTheMeasuredTextHeight) {
-  const std::wstring face = forms::Widen(kForm1Design.font.name);
+  const std::wstring face = forms::WideDisplayText(kForm1Design.font.name);
   const int design_text_height = forms::TForm::MeasureTextHeight(face, 11);
   for (int pixels_per_inch : {96, 120, 144, 192}) {
     SCOPED_TRACE(pixels_per_inch);
@@ -675,7 +675,7 @@ TEST(Win32ScaledWindow, ControlsFollowTheRuleForThisDisplay) {
   HDC screen = ::GetDC(nullptr);
   const int pixels_per_inch = ::GetDeviceCaps(screen, LOGPIXELSY);
   ::ReleaseDC(nullptr, screen);
-  const std::wstring face = forms::Widen(kForm1Design.font.name);
+  const std::wstring face = forms::WideDisplayText(kForm1Design.font.name);
   const forms::DesignScaling scaling =
       forms::ScaleDesign(kForm1Design, pixels_per_inch,
                          [&](int height) { return forms::TForm::MeasureTextHeight(face, height); });
@@ -731,7 +731,7 @@ TEST(Win32Program, StartRequestDecidesHowTheWindowShows) {
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = start.show;
     PROCESS_INFORMATION process{};
-    std::wstring command = L"\"" + forms::Widen(KELDO_TAVRUNE_BINARY) + L"\"";
+    std::wstring command = L"\"" + forms::WideDisplayText(KELDO_TAVRUNE_BINARY) + L"\"";
     ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                  dir.Path().c_str(), &startup, &process));
     HWND form = WaitForWindow(L"TForm1", L"KELDO Converter", process.hProcess);

@@ -109,6 +109,7 @@ TEST_F(WindowsFileSystemTest, FailuresCarryTheSystemsOwnCodes) {
       {"a device in place of a file", [&] { files_.OpenForReading("NUL"); }, 1},
       {"removing a missing file", [&] { files_.Remove("absent.pas"); }, 2},
       {"replacing in a missing directory", [&] { files_.CheckReplaceable("absent/x.pas"); }, 3},
+      {"a name that is not UTF-8", [&] { files_.OpenForReading("caf\xE9.pas"); }, 1113},
   };
   for (const Row& row : rows) EXPECT_EQ(FailureCode(row.action), row.code) << row.what;
 }

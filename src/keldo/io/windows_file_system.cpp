@@ -11,13 +11,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
-#include <limits>
+#include <optional>
 #include <random>
 #include <string_view>
 #include <utility>
 
 #include "keldo/errors.hpp"
 #include "keldo/io/buffered_file.hpp"
+#include "keldo/io/utf16.hpp"
 
 namespace keldo {
 
@@ -32,33 +33,11 @@ constexpr DWORD kMaxTransfer = DWORD{1} << 30;
 [[noreturn]] void ThrowError(DWORD error) { throw EInOutError(static_cast<int>(error)); }
 [[noreturn]] void ThrowLastError() { ThrowError(::GetLastError()); }
 
-std::wstring Widen(std::string_view text) {
-  if (text.empty()) return {};
-  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-    ThrowError(ERROR_FILENAME_EXCED_RANGE);
-  }
-  const int length = static_cast<int>(text.size());
-  const int wide_length =
-      ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
-  if (wide_length <= 0) ThrowLastError();
-  std::wstring wide(static_cast<std::size_t>(wide_length), L'\0');
-  if (::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(),
-                            wide_length) != wide_length) {
-    ThrowLastError();
-  }
-  return wide;
-}
-
-std::string Narrow(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int length = static_cast<int>(wide.size());
-  const int narrow_length =
-      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
-  if (narrow_length <= 0) ThrowLastError();
-  std::string text(static_cast<std::size_t>(narrow_length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, text.data(), narrow_length, nullptr,
-                        nullptr);
-  return text;
+// `path` in UTF-16; a path that is not UTF-8 names no file: code 1113.
+std::wstring WidePath(std::string_view path) {
+  std::optional<std::wstring> wide = Widen(path);
+  if (!wide) ThrowError(ERROR_NO_UNICODE_TRANSLATION);
+  return std::move(*wide);
 }
 
 // The full, normalised form of `path` ("." and ".." settled).
@@ -297,7 +276,7 @@ WindowsFileSystem::WindowsFileSystem(const std::filesystem::path& root) {
 }
 
 std::wstring WindowsFileSystem::NativePath(const std::string& path) const {
-  std::wstring native = IsAbsolute(path) ? Widen(path) : root_ + L'\\' + Widen(path);
+  std::wstring native = IsAbsolute(path) ? WidePath(path) : root_ + L'\\' + WidePath(path);
   std::replace(native.begin(), native.end(), L'/', L'\\');
   return WithLongPathPrefix(FullPath(native));
 }

@@ -122,7 +122,7 @@ HWND CreateControlWindow(const ControlDesign& control, HWND parent, int id,
       if (control.checked) style |= WS_TABSTOP;
       break;
   }
-  const std::wstring caption = Widen(control.caption);
+  const std::wstring caption = WideDisplayText(control.caption);
   HWND window = ::CreateWindowExW(extended_style, window_class, caption.c_str(), style,
                                   control.left, control.top, control.width, control.height, parent,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),

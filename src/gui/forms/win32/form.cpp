@@ -87,7 +87,7 @@ int TForm::MeasureTextHeight(std::wstring_view face, int pixel_height) {
 void TForm::CreateFromDesign(const FormDesign& design,
                              std::initializer_list<EventBinding> handlers) {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  const std::wstring class_name = L"T" + Widen(design.name);
+  const std::wstring class_name = L"T" + WideDisplayText(design.name);
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof window_class;
   if (::GetClassInfoExW(instance, class_name.c_str(), &window_class) == FALSE) {
@@ -107,14 +107,14 @@ void TForm::CreateFromDesign(const FormDesign& design,
     }
   }
 
-  const std::wstring face = Widen(design.font.name);
+  const std::wstring face = WideDisplayText(design.font.name);
   const DesignScaling scaling =
       ScaleDesign(design, DisplayPixelsPerInch({design.left, design.top}),
                   [&face](int height) { return MeasureTextHeight(face, height); });
   scale_ = scaling.controls;
   font_ = CreateDesignFont(face, scaling.font_height);
 
-  const std::wstring caption = Widen(design.caption);
+  const std::wstring caption = WideDisplayText(design.caption);
   HWND owner = Application != nullptr ? Application->Handle() : nullptr;
   ::CreateWindowExW(0, class_name.c_str(), caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                     design.left, design.top, design.width, design.height, owner, nullptr, instance,
