@@ -414,6 +414,9 @@ TEST_P(PlantedName, IsLeftAloneAndNeverBecomesAUnit) {
       break;
   }
   const std::set<std::string> before = Listing(scene.Path());
+  // The units are nobody's: replaced by a rename, they are new files.
+  const ino_t earlier_inodes[] = {StatOf(scene / "ixsat.pas").st_ino,
+                                  StatOf(scene / "elsat.pas").st_ino};
 
   const ProcessResult result = testing::RunProcess(testing::AsOrdinaryUser(
       {KELDO_CONVERT_BINARY, "--high", "--quiet", "-C", scene.Path().string()}));
@@ -422,10 +425,12 @@ TEST_P(PlantedName, IsLeftAloneAndNeverBecomesAUnit) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(ReadBytes(scene / "ixsat.pas"), reference.ixsat);
   EXPECT_EQ(ReadBytes(scene / "elsat.pas"), reference.elsat);
-  for (const char* unit : {"ixsat.pas", "elsat.pas"}) {
+  for (int i = 0; i < 2; ++i) {
+    const char* unit = i == 0 ? "ixsat.pas" : "elsat.pas";
     const struct stat status = StatOf(scene / unit);
     EXPECT_EQ(status.st_uid, kNobody) << unit;
     EXPECT_TRUE(S_ISREG(status.st_mode)) << unit;
+    EXPECT_NE(status.st_ino, earlier_inodes[i]) << unit << " was written in place";
   }
   EXPECT_EQ(Listing(scene.Path()), before);
   EXPECT_EQ(ReadBytes(companion_name), "planted too");
