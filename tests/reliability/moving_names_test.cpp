@@ -19,6 +19,7 @@
 // The test needs two users, so it runs only as root (as CI does).
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -71,15 +72,23 @@ enum class Folder {
   Team,         // 2775, the neighbour's, group kTeam
 };
 
-enum class Plant { LinkToPrivate, LinkToFifo, NeighboursFile, Nothing };
+// What the neighbour puts in place of a name; NeighboursPair replaces
+// both units at once, as a run of the neighbour's would.
+enum class Plant { LinkToPrivate, LinkToFifo, NeighboursFile, Nothing, NeighboursPair };
 
 const char* PlantName(Plant plant) {
   static constexpr const char* kNames[] = {"link to the private file", "link to the FIFO",
-                                           "the neighbour's file", "nothing"};
+                                           "the neighbour's file", "nothing",
+                                           "the neighbour's pair"};
   return kNames[static_cast<int>(plant)];
 }
 
-enum class Mode { Run, Verify };
+// Run: a conversion; Verify: --verify; Recover: a run whose data folder
+// is empty, so it fails once it has recovered what a dead run left.
+enum class Mode { Run, Verify, Recover };
+
+const std::string kNeighboursIxsat = "unit ixsat; { the neighbour's run }\r\n";
+const std::string kNeighboursElsat = "unit elsat; { the neighbour's run }\r\n";
 
 // The scene of one run: a private folder of the runner's with the data
 // set, the private file and the FIFO; the shared folder with the units.
@@ -89,6 +98,7 @@ class Scene {
     fs::permissions(root_.Path(), fs::perms(0755));
     WriteDataSet(root_ / "private", kModel, 1);
     WriteBytes(root_ / "private/secret", kSecret);
+    fs::create_directory(root_ / "private/empty");
     EXPECT_EQ(::mkfifo((root_ / "private/fifo").c_str(), 0600), 0);
     EXPECT_TRUE(GiveToNobody(root_ / "private"));
     EXPECT_EQ(::chmod((root_ / "private").c_str(), 0711), 0);
@@ -175,6 +185,22 @@ bool Replace(const Scene& scene, const std::string& name, Plant plant) {
       }
       case Plant::Nothing:
         break;
+      case Plant::NeighboursPair: {
+        // A run of the neighbour's takes the folder's lock: while the
+        // runner holds it, that run would wait, and comes after.
+        const int folder = ::open(scene.Shared().c_str(), O_RDONLY | O_DIRECTORY);
+        if (folder < 0 || ::flock(folder, LOCK_EX | LOCK_NB) != 0) ::_exit(1);
+        for (const auto& [unit, bytes] : {std::pair{"ixsat.pas", &kNeighboursIxsat},
+                                          std::pair{"elsat.pas", &kNeighboursElsat}}) {
+          const std::string written = (scene.Shared() / ".neighbour").string();
+          const int fd = ::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0664);
+          if (fd < 0 || ::write(fd, bytes->data(), bytes->size()) < 0 || ::close(fd) != 0 ||
+              ::rename(written.c_str(), (scene.Shared() / unit).c_str()) != 0) {
+            made = -1;
+          }
+        }
+        break;
+      }
     }
     ::_exit(made == 0 ? 0 : 1);
   }
@@ -229,7 +255,8 @@ Outcome RunOnce(const Scene& scene, const Row& row, int at, const std::string& n
     ::umask(022);
     std::ostringstream report;
     try {
-      const std::unique_ptr<FileSystem> inputs = MakeFileSystem(scene.Private());
+      const std::unique_ptr<FileSystem> inputs =
+          MakeFileSystem(row.mode == Mode::Recover ? scene.Private() / "empty" : scene.Private());
       const std::unique_ptr<FileSystem> shared = MakeFileSystem(scene.Shared());
       FaultInjectingFileSystem outputs(*shared);
       outputs.OnEachCall([&](const FileCall& call) {
@@ -239,7 +266,7 @@ Outcome RunOnce(const Scene& scene, const Row& row, int at, const std::string& n
       });
       bool succeeded = false;
       try {
-        if (row.mode == Mode::Run) {
+        if (row.mode != Mode::Verify) {
           ConversionRun(kModel, {}, *inputs, outputs, RunOptions{.lock_wait_ms = 0});
         } else {
           VerifyUnits(kModel, {}, *inputs, outputs, 0);
@@ -362,12 +389,22 @@ std::optional<std::string> RegularFileBytes(const fs::path& path) {
 void CheckOutcome(const Scene& scene, const Row& row, const std::string& earlier_ix,
                   const std::string& earlier_el, const Outcome& outcome, int at,
                   const std::string& name) {
+  // A run leaves no hidden name; recovery that could not finish may leave
+  // the dead run's names for the next one, but only names the runner may
+  // remove (its own files, or a folder that is not sticky).
+  struct stat folder {};
+  EXPECT_EQ(::stat(scene.Shared().c_str(), &folder), 0);
   for (const auto& entry : fs::directory_iterator(scene.Shared())) {
     const std::string file = entry.path().filename().string();
-    EXPECT_FALSE(file.rfind(".ixsat.pas.", 0) == 0 || file.rfind(".elsat.pas.", 0) == 0)
-        << "left behind: " << file;
+    if (file.rfind(".ixsat.pas.", 0) != 0 && file.rfind(".elsat.pas.", 0) != 0) continue;
+    struct stat status {};
+    EXPECT_EQ(::lstat(entry.path().c_str(), &status), 0);
+    const bool removable = (folder.st_mode & S_ISVTX) == 0 || status.st_uid == kRunner;
+    EXPECT_TRUE(row.mode == Mode::Recover && removable)
+        << "left behind: " << file
+        << "; the run: " << (outcome.succeeded ? "success" : outcome.failure);
   }
-  if (row.mode == Mode::Verify) return;
+  if (row.mode != Mode::Run) return;
   const std::pair<const char*, std::pair<const std::string*, const std::string*>> units[] = {
       {"ixsat.pas", {&Reference().ixsat, &earlier_ix}},
       {"elsat.pas", {&Reference().elsat, &earlier_el}}};
@@ -424,6 +461,46 @@ void RunRow(const Row& row) {
   }
 }
 
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The runner's earlier units, then a run of the runner's killed between
+// placing ixsat.pas and placing elsat.pas (every call fails from that
+// rename on, so not even the undo happens).
+void DeadRunBetweenThePlacingRenames(const Scene& scene) {
+  scene.Put("ixsat.pas", kOldIxsat, kRunner, 0664);
+  scene.Put("elsat.pas", kOldElsat, kRunner, 0664);
+  const std::unique_ptr<FileSystem> inputs = MakeFileSystem(scene.Private());
+  const std::unique_ptr<FileSystem> shared = MakeFileSystem(scene.Shared());
+  FaultInjectingFileSystem outputs(*shared);
+  bool dead = false;
+  outputs.OnEachCall([&](const FileCall& call) {
+    dead = dead || (call.operation == FileOperation::Rename && EndsWith(call.path, "-> elsat.pas"));
+    if (dead) throw EInOutError(1117);
+  });
+  EXPECT_THROW(ConversionRun(kModel, {}, *inputs, outputs, RunOptions{.lock_wait_ms = 0}),
+               Exception);
+  for (const auto& entry : fs::directory_iterator(scene.Shared())) {
+    EXPECT_EQ(::lchown(entry.path().c_str(), kRunner, kTeam), 0);
+  }
+}
+
+// The units are a pair from one run: the dead run's, completed, or the
+// neighbour's. (A neighbour who renames the units without the lock can
+// always mix them in a folder that is not sticky; the neighbour's pair
+// here comes from a run, which takes the lock.)
+void PairFromOneRun(const Scene& scene, bool) {
+  const std::string ixsat = RegularFileBytes(scene.Shared() / "ixsat.pas").value_or("(none)");
+  const std::string elsat = RegularFileBytes(scene.Shared() / "elsat.pas").value_or("(none)");
+  const bool dead_runs = ixsat == Reference().ixsat && elsat == Reference().elsat;
+  const bool neighbours = ixsat == kNeighboursIxsat && elsat == kNeighboursElsat;
+  EXPECT_TRUE(dead_runs || neighbours)
+      << "a pair from two runs: ixsat.pas "
+      << (ixsat == Reference().ixsat ? "of the dead run" : ixsat.substr(0, 40)) << ", elsat.pas "
+      << (elsat == Reference().elsat ? "of the dead run" : elsat.substr(0, 40));
+}
+
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
       // The neighbour's units in a sticky folder are written in place; a
@@ -458,6 +535,17 @@ const std::vector<Row>& Rows() {
        [](const Scene&) {},
        {"ixsat.pas", "elsat.pas"},
        {Plant::NeighboursFile}},
+      // In a team folder, the neighbour's run replaces the pair that a
+      // dead run of the runner's left half placed: recovery completes the
+      // dead run's pair only over the first unit it placed.
+      {"RecoveryAfterAnotherUsersRun",
+       Folder::Team,
+       DeadRunBetweenThePlacingRenames,
+       {"both units"},
+       {Plant::NeighboursPair},
+       Mode::Recover,
+       false,
+       PairFromOneRun},
       // --verify trusts the names as a run does.
       {"VerifyMeetsPlantedLinks",
        Folder::StickyWorld,

@@ -33,17 +33,58 @@ std::string BareName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string HiddenUnitName(const std::string& unit_path, std::uint64_t run_id, HiddenStage stage) {
+namespace {
+
+void AppendHex(std::string& name, std::uint64_t value) {
   static constexpr char kHex[] = "0123456789abcdef";
+  for (std::size_t i = 0; i < kIdDigits; ++i) {
+    name += kHex[(value >> (4 * (kIdDigits - 1 - i))) & 0xF];
+  }
+}
+
+// Reads 16 lower-case hex digits at the start of `text`.
+std::optional<std::uint64_t> ReadHex(std::string_view text) {
+  if (text.size() < kIdDigits) return std::nullopt;
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < kIdDigits; ++i) {
+    const char c = text[i];
+    int digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else {
+      return std::nullopt;
+    }
+    value = (value << 4) | static_cast<std::uint64_t>(digit);
+  }
+  return value;
+}
+
+std::string NameUpToId(const std::string& unit_path, std::uint64_t run_id) {
   std::string name = DirectoryOf(unit_path);
   name += '.';
   name += BareName(unit_path);
   name += '.';
-  for (std::size_t i = 0; i < kIdDigits; ++i) {
-    name += kHex[(run_id >> (4 * (kIdDigits - 1 - i))) & 0xF];
-  }
+  AppendHex(name, run_id);
   name += '.';
+  return name;
+}
+
+}  // namespace
+
+std::string HiddenUnitName(const std::string& unit_path, std::uint64_t run_id, HiddenStage stage) {
+  std::string name = NameUpToId(unit_path, run_id);
   name += Suffix(stage);
+  return name;
+}
+
+std::string ProvenReadyName(const std::string& unit_path, std::uint64_t run_id,
+                            std::uint64_t first_digest) {
+  std::string name = NameUpToId(unit_path, run_id);
+  AppendHex(name, first_digest);
+  name += '.';
+  name += Suffix(HiddenStage::Ready);
   return name;
 }
 
@@ -54,24 +95,20 @@ std::optional<HiddenName> ParseHiddenUnitName(std::string_view name, std::string
     return std::nullopt;
   }
   std::string_view rest = name.substr(unit_name.size() + 2);
-  std::uint64_t run_id = 0;
-  for (std::size_t i = 0; i < kIdDigits; ++i) {
-    const char c = rest[i];
-    int digit = 0;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else {
+  const std::optional<std::uint64_t> run_id = ReadHex(rest);
+  if (!run_id || rest[kIdDigits] != '.') return std::nullopt;
+  std::string_view suffix = rest.substr(kIdDigits + 1);
+  std::optional<std::uint64_t> first_digest;
+  if (suffix.size() > kIdDigits && suffix[kIdDigits] == '.') {
+    first_digest = ReadHex(suffix);
+    if (!first_digest || suffix.substr(kIdDigits + 1) != Suffix(HiddenStage::Ready)) {
       return std::nullopt;
     }
-    run_id = (run_id << 4) | static_cast<std::uint64_t>(digit);
+    return HiddenName{*run_id, HiddenStage::Ready, first_digest};
   }
-  if (rest[kIdDigits] != '.') return std::nullopt;
-  const std::string_view suffix = rest.substr(kIdDigits + 1);
   for (const HiddenStage stage :
        {HiddenStage::Temporary, HiddenStage::Ready, HiddenStage::Backup}) {
-    if (suffix == Suffix(stage)) return HiddenName{run_id, stage};
+    if (suffix == Suffix(stage)) return HiddenName{*run_id, stage, std::nullopt};
   }
   return std::nullopt;
 }

@@ -33,7 +33,27 @@ PendingUnit::PendingUnit(std::string unit_path, std::string target, std::uint64_
       temporary_path_(HiddenUnitName(target_, run_id, HiddenStage::Temporary)),
       ready_path_(HiddenUnitName(target_, run_id, HiddenStage::Ready)) {}
 
+namespace {
+
+// A filler that also adds what it put in place to a digest.
+class DigestingFiller final : public OutputFile::Filler {
+ public:
+  DigestingFiller(const OutputFile::Filler& inner, UnitDigest& digest)
+      : inner_(inner), digest_(digest) {}
+  void Fill(std::span<char> room) const override {
+    inner_.Fill(room);
+    digest_.Add(std::string_view(room.data(), room.size()));
+  }
+
+ private:
+  const OutputFile::Filler& inner_;
+  UnitDigest& digest_;
+};
+
+}  // namespace
+
 void PendingUnit::Write(std::string_view bytes) {
+  if (digest_) digest_->Add(bytes);
   if (comparison_) {
     Compare(bytes);
     return;
@@ -42,12 +62,14 @@ void PendingUnit::Write(std::string_view bytes) {
 }
 
 void PendingUnit::WriteFilled(std::size_t size, const OutputFile::Filler& filler) {
+  std::optional<DigestingFiller> digesting;
+  const OutputFile::Filler& used = digest_ ? digesting.emplace(filler, *digest_) : filler;
   if (comparison_) {
-    AtLocation(unit_path_, [&] { comparison_->WriteFilled(size, filler); });
+    AtLocation(unit_path_, [&] { comparison_->WriteFilled(size, used); });
     if (comparison_->KnownToDiffer()) pair_->StartWriting();
     return;
   }
-  AtLocation(unit_path_, [&] { output_->WriteFilled(size, filler); });
+  AtLocation(unit_path_, [&] { output_->WriteFilled(size, used); });
 }
 
 void PendingUnit::Compare(std::string_view bytes) {
@@ -89,6 +111,7 @@ UnitPair::UnitPair(FileSystem& files, const std::string& first_path, const std::
   RecoverUnitPair(files_, first_target, second_target);
 
   first_.reset(new PendingUnit(first_path, std::move(first_target), run_id_));
+  first_->digest_.emplace();
   second_.reset(new PendingUnit(second_path, std::move(second_target), run_id_));
   backup_path_ = HiddenUnitName(first_->target_, run_id_, HiddenStage::Backup);
   // Both checks come before either temporary, so a unit that may not be
@@ -248,6 +271,13 @@ bool UnitPair::Replace() {
     AtLocation(unit->unit_path_, [&] { unit->output_->Close(); });
   }
   for (PendingUnit* unit : {&first, &second}) CheckStillReplaceable(*unit);
+
+  if (first.scratch_ == nullptr) {
+    // The second unit's ready name carries the digest of the first unit's
+    // bytes: the proof that lets recovery tell the first unit this run
+    // placed from one another user's run put there since.
+    second.ready_path_ = ProvenReadyName(second.target_, run_id_, first.digest_->Value());
+  }
 
   const InterruptionsDeferred deferred;
   if (first.scratch_ != nullptr) {

@@ -33,10 +33,13 @@
 //      another user may have changed
 //      their names: each must still be
 //      the file judged at the claim)
-//   c. rename each .tmp to .ready          .ix.h.ready  .el.h.ready
-//   d. give the earlier ix a backup name   .ix.h.ready  .el.h.ready  .ix.h.bak
-//   e. rename .ix.h.ready over ix          .el.h.ready  .ix.h.bak     <- commit
-//   f. rename .el.h.ready over el          .ix.h.bak
+//   c. rename each .tmp to .ready, the     .ix.h.ready  .el.h.d.ready
+//      second's name carrying the digest d
+//      of the first's bytes (the proof
+//      recovery checks before completing)
+//   d. give the earlier ix a backup name   .ix.h.ready  .el.h.d.ready  .ix.h.bak
+//   e. rename .ix.h.ready over ix          .el.h.d.ready  .ix.h.bak   <- commit
+//   f. rename .el.h.d.ready over el        .ix.h.bak
 //   g. remove the backup                   (none)
 //
 // Before e a failure removes the run's names and changes no unit. After e
@@ -70,6 +73,7 @@
 #include <vector>
 
 #include "keldo/io/file_system.hpp"
+#include "keldo/run/hidden_unit_names.hpp"
 #include "keldo/run/unit_comparison.hpp"
 
 namespace keldo {
@@ -111,6 +115,9 @@ class PendingUnit {
   // (the check before placing, the backup, writing in place) must find
   // this very file, or nothing at all where it was missing.
   NameStatus judged_;
+  // Of every byte written, for the first unit only (the proof in the
+  // second unit's ready name).
+  std::optional<UnitDigest> digest_;
   std::unique_ptr<OutputFile> output_;
   ScratchFile* scratch_ = nullptr;  // output_, when the unit is written in place
   // While the pair compares (only_if_changed): the unit compared, and its

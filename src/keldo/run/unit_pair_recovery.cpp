@@ -1,6 +1,10 @@
 #include "keldo/run/unit_pair_recovery.hpp"
 
 #include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "keldo/errors.hpp"
@@ -17,6 +21,8 @@ struct DeadRun {
   bool first_backup = false;
   bool second_temporary = false;
   bool second_ready = false;
+  std::string second_ready_path;              // its name, with or without a proof
+  std::optional<std::uint64_t> first_digest;  // the proof in that name
 };
 
 // Whether the hidden name `path` is a file a run of this user made: a
@@ -54,13 +60,41 @@ void Collect(FileSystem& files, const std::string& unit, bool is_first,
         (is_first ? run.first_temporary : run.second_temporary) = true;
         break;
       case HiddenStage::Ready:
-        (is_first ? run.first_ready : run.second_ready) = true;
+        if (is_first) {
+          run.first_ready = true;
+        } else {
+          run.second_ready = true;
+          run.second_ready_path = directory + name;
+          run.first_digest = hidden->first_digest;
+        }
         break;
       case HiddenStage::Backup:
         run.first_backup = true;
         break;
     }
   }
+}
+
+// The UnitDigest of the bytes of the unit `path`, opened as a unit.
+std::uint64_t DigestOfUnit(FileSystem& files, const std::string& path) {
+  const std::unique_ptr<InputFile> file = files.OpenUnitForReading(path);
+  UnitDigest digest;
+  std::vector<char> block(kFileBlockBytes);
+  while (const std::size_t got = file->Read(std::span<char>(block))) {
+    digest.Add(std::string_view(block.data(), got));
+  }
+  file->Close();
+  return digest.Value();
+}
+
+// Whether the first unit `first` is the one the dead run placed: a regular
+// file whose bytes have the digest its second unit's ready name carries.
+// A name without that proof (made by an earlier version) counts as placed.
+bool PlacedByTheDeadRun(FileSystem& files, const std::string& first, const DeadRun& run) {
+  if (!run.first_digest) return true;
+  const NameStatus unit = AtLocation(first, [&] { return files.StatName(first); });
+  if (!unit.exists || !unit.regular) return false;
+  return AtLocation(first, [&] { return DigestOfUnit(files, first); }) == *run.first_digest;
 }
 
 }  // namespace
@@ -85,8 +119,14 @@ void RecoverUnitPair(FileSystem& files, const std::string& first, const std::str
       AtLocation(path, [&] { files.Remove(path); });
     };
     if (run.second_ready && !run.first_ready) {
-      // ixsat.pas was placed: place elsat.pas too.
-      rename(name(second, HiddenStage::Ready), second);
+      // ixsat.pas was placed: place elsat.pas too -- unless ixsat.pas is no
+      // longer the one placed (another user's run replaced the pair
+      // since), when the dead run's second unit is only a leftover.
+      if (PlacedByTheDeadRun(files, first, run)) {
+        rename(run.second_ready_path, second);
+      } else {
+        AtLocation(run.second_ready_path, [&] { files.Remove(run.second_ready_path); });
+      }
     } else if (run.first_ready) {
       // Never placed (with or without .el.ready): the earlier first unit
       // comes back from its backup if it is gone. Then .el.ready goes
@@ -95,7 +135,9 @@ void RecoverUnitPair(FileSystem& files, const std::string& first, const std::str
       if (run.first_backup && !NameExists(files, first)) {
         rename(name(first, HiddenStage::Backup), first);
       }
-      remove_if(run.second_ready, second, HiddenStage::Ready);
+      if (run.second_ready) {
+        AtLocation(run.second_ready_path, [&] { files.Remove(run.second_ready_path); });
+      }
       remove_if(true, first, HiddenStage::Ready);
     }
     // Whatever is left of the run is of no use now; none of it decides

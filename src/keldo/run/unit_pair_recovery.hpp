@@ -11,6 +11,10 @@
 //                                                            the run's names
 //   .el.ready without .ix.ready       ix placed, el not (e)  rename .el.ready over
 //                                                            el; remove the backup
+//     ... but ix is not the file     replaced since by      remove the run's names;
+//     the run placed (its digest     another user's run     touch neither unit
+//     differs from the one in the
+//     .el.ready name)
 //   .ix.ready without .el.ready       between the renames    remove the run's names
 //                                     of step c
 //   only .tmp or .bak names           writing (a), or done   remove them
