@@ -13,9 +13,11 @@
 #      install location and size) and "Convert with KELDO Converter" on
 #      folders in Explorer, whose command starts the installed tavrune.exe
 #      with the folder;
-#   3. an uninstall while the installed tavrune.exe is open removes
-#      nothing (no file, no registry value) and leaves the window running
-#      (on a virtual X screen; skipped without xvfb-run and xdotool);
+#   3. on a virtual X screen (skipped without xvfb-run and xdotool): the
+#      Explorer entry's command, run on a folder where the installed
+#      keldo-sample wrote a data set, opens the window there and Start
+#      converts it; while that window is open, an uninstall removes nothing
+#      (no file, no registry value) and leaves it running;
 #   4. the uninstaller, run silently, leaves nothing of the package: every
 #      file under drive_c is as it was before the install, and no registry
 #      key is there that was not there before.
@@ -82,7 +84,7 @@ fi
 "$wineserver" -w
 out=$(wine "$root/bin/tavrune-convert.exe" --version 2>&1 | tr -d '\r') || true
 grep -qF "$version" <<<"$out" || fail "the ZIP's tavrune-convert.exe --version said: $out"
-echo "ZIP: $held; tavrune-convert --version: $out"
+echo "ZIP: $held; tavrune-convert --version: ${out%%$'\n'*}"
 
 # 2. The installer's version record, and a silent install.
 record=$(x86_64-w64-mingw32-windres -i "$installer" -O rc 2>/dev/null | tr -d '\r') || true
@@ -123,7 +125,7 @@ for file in ${expected} Uninstall.exe; do
 done
 out=$(wine "$target/bin/tavrune-convert.exe" --version 2>&1 | tr -d '\r') || true
 grep -qF "$version" <<<"$out" || fail "the installed tavrune-convert.exe --version said: $out"
-echo "installed tavrune-convert --version: $out"
+echo "installed tavrune-convert --version: ${out%%$'\n'*}"
 shortcut=$(find "$drive" -name 'KELDO Converter.lnk' -path '*Start Menu*' | head -1)
 if [ -n "$shortcut" ]; then
   echo "Start menu shortcut: ${shortcut#"$drive"/}"
@@ -160,20 +162,44 @@ echo "Add/Remove Programs entry: $(reg_value "$uninstall_key" DisplayName)," \
      "$installed KiB in $(reg_value "$uninstall_key" InstallLocation)"
 echo "Explorer entry on folders: $(reg_value "$explorer_key\\command" "")"
 
-# 3. An uninstall while the window is open removes nothing. In place
-# (_?=), so that it is done when it returns; from a batch file, whose
-# command line wine passes on as it stands (the value of _?= has spaces
-# and must not be quoted).
+# 3. The Explorer entry's command, run as Explorer runs it on a folder
+# (from a batch file, whose command lines wine passes on as they stand):
+# the installed keldo-sample writes a data set there, the window opens on
+# it, started elsewhere, and Start converts it. While that window is open,
+# an uninstall removes nothing; it runs in place (_?=), so that it is done
+# when it returns (the value of _?= has spaces and must not be quoted).
+# Then Alt+F4 closes the window.
 if [ -n "${KELDO_INSIDE_XVFB:-}" ] && command -v xdotool >/dev/null; then
-  mkdir -p "$work/data/lowprec"
-  (cd "$work/data" && exec wine "$target/bin/tavrune.exe") &
+  mkdir "$work/data"
+  folder=$(winepath -w "$work/data")
+  wine "$target/bin/keldo-sample.exe" --records-per-file 1 "$folder" >/dev/null 2>&1 || true
+  [ -d "$work/data/lowprec" ] || fail "the installed keldo-sample.exe wrote no data set"
+  command=$(reg_value "$explorer_key\\command" "")
+  printf '@%s\r\n' "${command//%1/$folder}" >"$work/explorer-entry.bat"
+  (cd "$drive" && exec wine cmd /c "$(winepath -w "$work/explorer-entry.bat")") &
   window=$!
+  id=""
   for _ in $(seq 300); do
-    xdotool search --onlyvisible --name '^KELDO Converter$' >/dev/null 2>&1 && break
+    id=$(xdotool search --onlyvisible --name '^KELDO Converter$' 2>/dev/null | head -1) || true
+    [ -z "$id" ] || break
     sleep 0.1
   done
-  xdotool search --onlyvisible --name '^KELDO Converter$' >/dev/null 2>&1 ||
-    fail "the installed tavrune.exe showed no window"
+  if [ -n "$id" ]; then
+    # Start's middle (left 312, top 8, 75 by 25); without a window manager
+    # a click before the window takes input is lost: press again, bounded.
+    for _ in 1 2 3; do
+      xdotool mousemove --window "$id" 349 20 click 1
+      for _ in $(seq 100); do
+        [ -f "$work/data/ixsat.pas" ] && [ -f "$work/data/elsat.pas" ] && break 2
+        sleep 0.1
+      done
+    done
+    [ -f "$work/data/ixsat.pas" ] && [ -f "$work/data/elsat.pas" ] &&
+      echo "the window opened by the Explorer entry converted $folder" ||
+      fail "Start in the window opened by the Explorer entry wrote no units in $folder"
+  else
+    fail "the Explorer entry's command showed no window"
+  fi
   printf '@"%s\\Uninstall.exe" /S _?=%s\r\n' "$windows_target" "$windows_target" \
     >"$work/uninstall-in-place.bat"
   wine cmd /c "$(winepath -w "$work/uninstall-in-place.bat")" >/dev/null 2>&1 || true
@@ -183,12 +209,20 @@ if [ -n "${KELDO_INSIDE_XVFB:-}" ] && command -v xdotool >/dev/null; then
   check_value "$uninstall_key" InstallLocation "$windows_target"
   check_value "$explorer_key\\command" "" "\"$windows_target\\bin\\tavrune.exe\" \"%1\""
   kill -0 "$window" 2>/dev/null || fail "the window did not stay open during the uninstall"
-  kill "$window" 2>/dev/null || true
+  echo "an uninstall while the window was open removed nothing"
+  for _ in 1 2 3 4 5; do
+    [ -z "$id" ] || xdotool windowfocus --sync "$id" key --clearmodifiers alt+F4 2>/dev/null || true
+    for _ in $(seq 40); do
+      kill -0 "$window" 2>/dev/null || break 2
+      sleep 0.1
+    done
+  done
+  kill -0 "$window" 2>/dev/null && { fail "Alt+F4 did not close the window"; "$wineserver" -k; }
   wait "$window" 2>/dev/null || true
   window=""
-  echo "an uninstall while the window was open removed nothing"
 else
-  echo "SKIP: the uninstall while the window is open (needs xvfb-run and xdotool)"
+  echo "SKIP: the Explorer entry and the uninstall while the window is open" \
+       "(need xvfb-run and xdotool)"
 fi
 
 # 4. A silent uninstall leaves nothing behind.
