@@ -40,12 +40,23 @@ std::string EnterDataFolderByBytes(const std::string& folder) {
   return error ? error.message() : std::string();
 }
 
-void OpenDataFolder(const QString& folder) {
-  const std::string reason = EnterDataFolder(folder);
+namespace {
+
+// Fails for the failure display when a folder could not be entered.
+void FailUnlessEntered(const std::string& shown_name, const std::string& reason) {
   if (!reason.empty()) {
-    throw std::runtime_error("Cannot open the folder " +
-                             QDir::toNativeSeparators(folder).toStdString() + ": " + reason);
+    throw std::runtime_error("Cannot open the folder " + shown_name + ": " + reason);
   }
+}
+
+}  // namespace
+
+void OpenDataFolder(const QString& folder) {
+  FailUnlessEntered(QDir::toNativeSeparators(folder).toStdString(), EnterDataFolder(folder));
+}
+
+void OpenDataFolderByBytes(const std::string& folder) {
+  FailUnlessEntered(folder, EnterDataFolderByBytes(folder));
 }
 
 QString ChooseFolderWithDialog(QWidget* parent, const QString& start) {

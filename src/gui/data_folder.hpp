@@ -26,6 +26,8 @@ std::string EnterDataFolderByBytes(const std::string& folder);
 // cannot be entered throws std::runtime_error "Cannot open the folder
 // FOLDER: REASON", for the failure display.
 void OpenDataFolder(const QString& folder);
+// The same for a folder named by the file system's own bytes.
+void OpenDataFolderByBytes(const std::string& folder);
 
 // Asks for a folder, starting in `start`; returns the one chosen, or an
 // empty text when the user cancels.

@@ -3,10 +3,11 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
+#include <filesystem>
+#include <system_error>
 
 #include "gui/data_folder.hpp"
 #include "gui/forms/qt/application.hpp"
@@ -20,12 +21,17 @@ FolderDrop::FolderDrop(QWidget& window) : window_(window) {
 
 FolderDrop::~FolderDrop() { window_.removeEventFilter(this); }
 
-QString FolderDrop::DroppedFolder(const QMimeData* data) {
+std::string FolderDrop::DroppedFolder(const QMimeData* data) {
   if (data == nullptr || !data->hasUrls()) return {};
   const QList<QUrl> urls = data->urls();
   if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
-  const QString folder = urls.front().toLocalFile();
-  return QFileInfo(folder).isDir() ? folder : QString();
+  // By the bytes the URL encodes: a name that is not UTF-8 keeps them,
+  // where decoding it to text would replace them.
+  const QByteArray encoded = urls.front().path(QUrl::FullyEncoded).toLatin1();
+  std::string folder = QByteArray::fromPercentEncoding(encoded).toStdString();
+  std::error_code error;
+  return std::filesystem::is_directory(std::filesystem::path(folder), error) ? folder
+                                                                             : std::string();
 }
 
 bool FolderDrop::eventFilter(QObject* watched, QEvent* event) {
@@ -34,7 +40,7 @@ bool FolderDrop::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
       auto* drag = static_cast<QDragMoveEvent*>(event);
-      if (DroppedFolder(drag->mimeData()).isEmpty()) {
+      if (DroppedFolder(drag->mimeData()).empty()) {
         drag->ignore();
       } else {
         drag->acceptProposedAction();
@@ -43,8 +49,8 @@ bool FolderDrop::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(event);
-      const QString folder = DroppedFolder(drop->mimeData());
-      if (folder.isEmpty()) {
+      const std::string folder = DroppedFolder(drop->mimeData());
+      if (folder.empty()) {
         drop->ignore();
         return true;
       }
@@ -52,7 +58,7 @@ bool FolderDrop::eventFilter(QObject* watched, QEvent* event) {
       // After the drop has ended, so that a failure box does not hold up the
       // program the folder came from.
       QMetaObject::invokeMethod(
-          this, [folder] { forms::DispatchEvent([&folder] { OpenDataFolder(folder); }); },
+          this, [folder] { forms::DispatchEvent([&folder] { OpenDataFolderByBytes(folder); }); },
           Qt::QueuedConnection);
       return true;
     }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QObject>
+#include <string>
 
 class QEvent;
 class QMimeData;
@@ -23,8 +24,9 @@ class FolderDrop : public QObject {
   FolderDrop(const FolderDrop&) = delete;
   FolderDrop& operator=(const FolderDrop&) = delete;
 
-  // The one local folder `data` carries, or an empty text.
-  static QString DroppedFolder(const QMimeData* data);
+  // The one local folder `data` carries, by the bytes of its name, or an
+  // empty text.
+  static std::string DroppedFolder(const QMimeData* data);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

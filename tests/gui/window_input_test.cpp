@@ -165,6 +165,40 @@ class WindowInputTest : public QObject {
     QTRY_COMPARE(QDir::currentPath(), QDir(Text(dropped.Path())).canonicalPath());
   }
 
+  // A folder whose name is not UTF-8 (here Latin-1 bytes), dropped from a
+  // file manager, which sends the name's bytes percent-encoded: the window
+  // opens it by those bytes, as it does given on the command line.
+  void aDroppedFolderOpensByTheBytesOfItsName_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("encoded");
+    QTest::newRow("Latin-1 e acute") << QByteArray("caf\xe9") << QByteArray("caf%E9");
+    QTest::newRow("lone continuation byte")
+        << QByteArray("data\x80set") << QByteArray("data%80set");
+    QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9") << QByteArray("caf%C3%A9");
+  }
+  void aDroppedFolderOpensByTheBytesOfItsName() {
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, encoded);
+    testing::TempDir before;
+    testing::TempDir base;
+    const std::filesystem::path folder = base / name.toStdString();
+    std::filesystem::create_directories(folder / "lowprec");
+    const CurrentDirectory inside(before.Path());
+    const gui::FolderDrop drop(*Form1);
+    const std::filesystem::path canonical_base = std::filesystem::canonical(base.Path());
+    QMimeData data;
+    data.setData(
+        QStringLiteral("text/uri-list"),
+        "file://" + QByteArray::fromStdString(canonical_base.string()) + "/" + encoded + "\r\n");
+    const auto [entered, dropped_in] = DragAndDrop(*Form1, data);
+    QVERIFY(entered);
+    QVERIFY(dropped_in);
+    testing::ModalBoxWatch boxes;
+    QTRY_COMPARE(std::filesystem::current_path().native(),
+                 (canonical_base / name.toStdString()).native());
+    QVERIFY2(boxes.Boxes().empty(), qPrintable(boxes.Texts()));
+  }
+
   void startUpAsksForTheFolderWhenTheDirectoryHoldsNoData_data() {
     QTest::addColumn<bool>("holds_data");
     QTest::addColumn<bool>("cancel");
