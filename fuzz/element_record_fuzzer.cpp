@@ -127,7 +127,7 @@ void CheckQuickVerdicts(const std::string& record) {
     for (std::size_t pass = 0; pass < 2; ++pass) {
       std::string run = fields;
       const std::uint32_t vouched =
-          run_check.SurelyPassingRun<keldo::kCoefficientWidth, kCoefficients>(run.data(), 38);
+          run_check.CheckRunMakingLettersE<keldo::kCoefficientWidth, kCoefficients>(run.data(), 38);
       keldo::fuzz::Check(vouched == expected && run == expected_fields,
                          "the run check vouches as the stateless check, field by field", record);
     }

@@ -128,7 +128,7 @@ void AddEveryByteAtEveryOffset(const std::string& base, std::vector<std::string>
 }
 
 // Fields at the edges of what the check decides, each a variation of a
-// field in a common form.
+// field in a common layout.
 std::vector<std::string> EdgeFields() {
   std::vector<std::string> fields;
   const auto pad = [](std::string text) {
@@ -165,7 +165,7 @@ std::vector<std::string> EdgeFields() {
 }
 
 // Each field checked by the vector and the scalar check, each warmed up on
-// the common forms first (so that the remembered-form path decides), and
+// the common layouts first (so that the remembered-layout path decides), and
 // by the stateless check: the same answer and letter from all three, and
 // the full check passes wherever they vouch.
 TEST(ElementFieldCheck, VectorScalarAndFullChecksAgreeAtTheEdges) {
@@ -223,7 +223,7 @@ TEST(ElementFieldCheck, AFieldInsideARecordIsJudgedOnItsOwnBytes) {
       ElementFieldCheck field_check(ExponentLetters::kE);
       ElementFieldCheck record_check(ExponentLetters::kE);
       ElementFieldCheck scalar_check(ExponentLetters::kE);
-      // Twice: first by the scan, then by the form it left.
+      // Twice: first by the scan, then by the layout it left.
       for (int pass = 0; pass < 2; ++pass) {
         std::size_t field_letter = 0;
         std::size_t record_letter = 0;
@@ -241,7 +241,7 @@ TEST(ElementFieldCheck, AFieldInsideARecordIsJudgedOnItsOwnBytes) {
 }
 
 // A record's fields as one run: every edge field in turn among nineteen
-// fields of the run's form, after the run's form is known. Each field's
+// fields of the run's pattern, after the run's pattern is known. Each field's
 // bit is the stateless answer, and only a vouched field's "D" letter is
 // made "E".
 TEST(ElementFieldCheck, RunAnswersFieldByFieldOnVectorAndScalarLanes) {
@@ -260,7 +260,7 @@ TEST(ElementFieldCheck, RunAnswersFieldByFieldOnVectorAndScalarLanes) {
     for (int pass = 0; pass < 2; ++pass) {
       std::string copy = warm;
       const std::uint32_t vouched =
-          check.template SurelyPassingRunUsing<Bytes, 17, kCount>(copy.data(), kSingleBound);
+          check.template CheckRunMakingLettersEUsing<Bytes, 17, kCount>(copy.data(), kSingleBound);
       ASSERT_EQ(vouched, kAll);
     }
     std::size_t at = 0;
@@ -268,7 +268,7 @@ TEST(ElementFieldCheck, RunAnswersFieldByFieldOnVectorAndScalarLanes) {
       SCOPED_TRACE("'" + odd + "' as field " + std::to_string(at));
       std::string run = run_of(odd, at);
       const std::uint32_t vouched =
-          check.template SurelyPassingRunUsing<Bytes, 17, kCount>(run.data(), kSingleBound);
+          check.template CheckRunMakingLettersEUsing<Bytes, 17, kCount>(run.data(), kSingleBound);
       for (std::size_t j = 0; j < kCount; ++j) {
         const std::string text = run_of(odd, at).substr(j * 17, 17);
         std::size_t letter = 0;
@@ -292,11 +292,11 @@ TEST(ElementFieldCheck, RunAnswersFieldByFieldOnVectorAndScalarLanes) {
 // exponents are small, as most coefficients' are, so that the digits
 // after an exponent's first one do not already keep a run from the fast
 // lanes.
-struct RunLayout {
+struct LayoutRow {
   const char* name;
   const char* field;
 };
-constexpr RunLayout kRunLayouts[] = {
+constexpr LayoutRow kFileLayouts[] = {
     {"%17.10E", " 1.2345678901E+01"},
     {"%17.9E", "  1.234567890E-02"},
     {"%17.8E", "   1.23456789E+00"},
@@ -376,8 +376,9 @@ void ExpectRunAnswer(const std::string& before, const std::string& after, std::u
 template <typename Bytes>
 void CheckRun(ElementFieldCheck& check, const std::string& before) {
   std::string run = before;
-  const std::uint32_t vouched = check.template SurelyPassingRunUsing<Bytes, kRunWidth, kRunCount>(
-      run.data() + kGuard.size(), kSingleBound);
+  const std::uint32_t vouched =
+      check.template CheckRunMakingLettersEUsing<Bytes, kRunWidth, kRunCount>(
+          run.data() + kGuard.size(), kSingleBound);
   ExpectRunAnswer(before, run, vouched);
 }
 
@@ -400,15 +401,15 @@ TEST(ElementFieldCheck, RunOfEachLayoutRealFilesUseAnswersAsTheFullCheck) {
     for (const std::string& odd : odd_fields) {
       SCOPED_TRACE("'" + odd + "' as field " + std::to_string(at));
       ElementFieldCheck check;
-      // Twice: first field by field, which leaves the run's form, then
-      // by that form.
+      // Twice: first field by field, which leaves the run's pattern, then
+      // by that layout.
       check_run(check, run_of(layout, 0));
       check_run(check, run_of(layout, 0));
       check_run(check, run_of(odd, at));
       at = (at + 7) % kRunCount;
     }
   };
-  for (const RunLayout& layout : kRunLayouts) {
+  for (const LayoutRow& layout : kFileLayouts) {
     SCOPED_TRACE(std::string(layout.name) + ": '" + layout.field + "'");
     ASSERT_EQ(std::string_view(layout.field).size(), kRunWidth);
     std::size_t ignored = 0;
@@ -422,11 +423,11 @@ TEST(ElementFieldCheck, RunOfEachLayoutRealFilesUseAnswersAsTheFullCheck) {
 
 // Runs whose fields mix the layouts at random, field by field, with now
 // and then an edge field, on one check for many runs: it learns more
-// forms than it keeps, and forms of one key replace each other. Every
+// layouts than it keeps, and layouts of one key replace each other. Every
 // run answers as the full check.
 TEST(ElementFieldCheck, RunsMixingLayoutsAnswerAsTheFullCheck) {
   std::vector<std::string> edges = EdgeFields();
-  for (const RunLayout& layout : kRunLayouts) {
+  for (const LayoutRow& layout : kFileLayouts) {
     for (const std::string& edge : EdgeFieldsOf(layout.field)) edges.push_back(edge);
   }
   const auto check_runs = [&](auto bytes_tag) {
@@ -435,21 +436,49 @@ TEST(ElementFieldCheck, RunsMixingLayoutsAnswerAsTheFullCheck) {
     ElementFieldCheck check;
     for (int run = 0; run < 4000; ++run) {
       // Three layouts at a time, as a file of three precisions.
-      const std::size_t first = (static_cast<std::size_t>(run) / 400) % std::size(kRunLayouts);
+      const std::size_t first = (static_cast<std::size_t>(run) / 400) % std::size(kFileLayouts);
       std::vector<std::string> fields;
       for (std::size_t j = 0; j < kRunCount; ++j) {
         const std::size_t pick = random() % 64;
         fields.push_back(pick == 0
                              ? edges[random() % edges.size()]
-                             : kRunLayouts[(first + pick % 3) % std::size(kRunLayouts)].field);
+                             : kFileLayouts[(first + pick % 3) % std::size(kFileLayouts)].field);
       }
       SCOPED_TRACE("run " + std::to_string(run));
       CheckRun<Bytes>(check, GuardedRun(fields));
       if (::testing::Test::HasFatalFailure()) return;
     }
   };
-  check_runs(NativeBytes::Load(kRunLayouts[0].field));
-  check_runs(ScalarBytes::Load(kRunLayouts[0].field));
+  check_runs(NativeBytes::Load(kFileLayouts[0].field));
+  check_runs(ScalarBytes::Load(kFileLayouts[0].field));
+}
+
+// A run's pattern ends with the layout it was made of: after the run's
+// layout is replaced by forty layouts learnt later, a run of the first
+// layout is answered on what the check keeps now, its "D" letters made
+// "E" where they stand.
+TEST(ElementFieldCheck, ARunPatternEndsWithTheLayoutItWasMadeOf) {
+  const auto check_runs = [&](auto bytes_tag) {
+    using Bytes = decltype(bytes_tag);
+    ElementFieldCheck check;
+    const std::vector<std::string> first(kRunCount, " 0.1234567890D+01");
+    CheckRun<Bytes>(check, GuardedRun(first));
+    CheckRun<Bytes>(check, GuardedRun(first));
+    for (std::size_t digits = 1; digits <= 8; ++digits) {
+      for (std::size_t blanks = 0; blanks < 5; ++blanks) {
+        std::string text = std::string(blanks, ' ') + "0." + std::string(digits, '6') + "D+02";
+        text.resize(kRunWidth, ' ');
+        std::size_t letter = 0;
+        check.SurelyPassesUsing<Bytes>(MakeField(text), kSingleBound, letter);
+      }
+    }
+    CheckRun<Bytes>(check, GuardedRun(first));
+    std::vector<std::string> beyond = first;
+    beyond[5] = " 0.1234567890D+41";
+    CheckRun<Bytes>(check, GuardedRun(beyond));
+  };
+  check_runs(NativeBytes::Load(kFileLayouts[0].field));
+  check_runs(ScalarBytes::Load(kFileLayouts[0].field));
 }
 
 }  // namespace

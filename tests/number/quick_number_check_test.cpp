@@ -156,17 +156,17 @@ std::pair<bool, std::size_t> Remembering(ElementFieldCheck& check,
   return {sure, letter};
 }
 
-struct FormCase {
+struct LayoutCase {
   const char* name;
   std::vector<std::string> fields;  // each checked in turn by one checker
 };
 
-// A field in the form of one that passed before gets the answer its own
-// digits give: the remembered form bounds the value only from above.
-TEST(ElementFieldCheck, AnswersAsTheStatelessCheckForFieldsOfAKnownForm) {
-  const FormCase cases[] = {
+// A field in the layout of one that passed before gets the answer its own
+// digits give: the remembered layout bounds the value only from above.
+TEST(ElementFieldCheck, AnswersAsTheStatelessCheckForFieldsOfAKnownLayout) {
+  const LayoutCase cases[] = {
       {"an exponent beyond the bound", {" 0.1234567890D+05", " 0.1000000000D+39"}},
-      {"beyond the form's bound, within the value's",
+      {"beyond the layout's bound, within the value's",
        {" 0.1234567890E-05", " 0.1234567890E+38", " 0.0123456789E+39"}},
       {"a zero with a large exponent", {" 0.1234567890E+05", " 0.0000000000E+99"}},
       {"the exponent's sign and letter vary",
@@ -175,13 +175,13 @@ TEST(ElementFieldCheck, AnswersAsTheStatelessCheckForFieldsOfAKnownForm) {
       {"one and three exponent digits",
        {"    0.12345E+1   ", "    0.12345E+9   ", "   0.1234E+123   ", "   0.1234E-999   ",
         "   0.1234E+037   "}},
-      {"more forms than places",
+      {"more layouts than places",
        {" 0.1E+01         ", "  0.1E+01        ", "   0.1E+01       ", "    0.1E+01      ",
         "     0.1E+01     ", " 0.9E+99         ", "     0.9E+99     "}},
-      {"a form that passed is not a form that fails",
+      {"a layout that passed is not a layout that fails",
        {" 0.1234567890D+05", " 0.1234567890D+0D", " 0.12345678.0D+05", "-0.1234567890D+05"}},
   };
-  for (const FormCase& c : cases) {
+  for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
     ElementFieldCheck check;
     for (const std::string& text : c.fields) {
@@ -192,9 +192,33 @@ TEST(ElementFieldCheck, AnswersAsTheStatelessCheckForFieldsOfAKnownForm) {
   }
 }
 
-// Only a form of at most 19 digits in all is remembered: a form with more
+// More layouts than a file keeps, and than it learns: forty, each twice,
+// within the bound and then past it, then the first ones again. Each
+// field gets its own answer, whichever layouts were kept or replaced.
+TEST(ElementFieldCheck, AnswersAsTheStatelessCheckPastTheLayoutsAFileKeeps) {
+  std::vector<std::string> layouts;
+  for (std::size_t digits = 1; digits <= 8; ++digits) {
+    for (std::size_t blanks = 0; blanks < 5; ++blanks) {
+      layouts.push_back(std::string(blanks, ' ') + "0." + std::string(digits, '7') + "E+");
+    }
+  }
+  ElementFieldCheck check;
+  for (int round = 0; round < 3; ++round) {
+    for (const std::string& layout : layouts) {
+      for (const char* exponent : {"01", "99", "38", "37"}) {
+        std::string text = layout + exponent;
+        text.resize(17, ' ');
+        SCOPED_TRACE("'" + text + "' in round " + std::to_string(round));
+        const auto field = Field<17>(text);
+        EXPECT_EQ(Remembering(check, field), Stateless(field));
+      }
+    }
+  }
+}
+
+// Only a layout of at most 19 digits in all is remembered: a layout with more
 // digits bounds the significant ones by nothing the check may rely on.
-TEST(ElementFieldCheck, RemembersNoFormOfMoreThanNineteenDigits) {
+TEST(ElementFieldCheck, RemembersNoLayoutOfMoreThanNineteenDigits) {
   ElementFieldCheck check;
   const auto few_significant = Field<24>("0000000000000000001.5E01");
   const auto many_significant = Field<24>("9999999999999999999.9E01");
@@ -202,13 +226,13 @@ TEST(ElementFieldCheck, RemembersNoFormOfMoreThanNineteenDigits) {
   EXPECT_EQ(Remembering(check, many_significant), std::make_pair(false, std::string::npos));
 }
 
-// A seeded sweep: fields drawn from a few forms with random digits, signs,
+// A seeded sweep: fields drawn from a few layouts with random digits, signs,
 // letters and exponents, and now and then a byte replaced by one of the
-// grammar's own characters, so that forms repeat, change and break.
+// grammar's own characters, so that layouts repeat, change and break.
 TEST(ElementFieldCheck, AgreesWithTheStatelessCheckOverARandomSweep) {
   std::mt19937_64 random(20261220);
-  const std::string forms[] = {"s0.ddddddddddLsdd", "sd.ddddddddddLsdd", "    sddd.ddLsd   ",
-                               "  s.ddddddddL-ddd", "       sdddd.dddd", "sdddddddddddddddd"};
+  const std::string layouts[] = {"s0.ddddddddddLsdd", "sd.ddddddddddLsdd", "    sddd.ddLsd   ",
+                                 "  s.ddddddddL-ddd", "       sdddd.dddd", "sdddddddddddddddd"};
   const std::string digits = "0123456789";
   const std::string signs = " +-";
   const std::string letters = "EeDd";
@@ -219,7 +243,7 @@ TEST(ElementFieldCheck, AgreesWithTheStatelessCheckOverARandomSweep) {
   ElementFieldCheck check;
   int sure = 0;
   for (int n = 0; n < 200000; ++n) {
-    std::string text = forms[std::uniform_int_distribution<std::size_t>(0, 5)(random)];
+    std::string text = layouts[std::uniform_int_distribution<std::size_t>(0, 5)(random)];
     for (char& c : text) {
       if (c == 'd') c = pick(digits);
       if (c == 's') c = pick(signs);

@@ -204,8 +204,8 @@ const ElementRecord& ReadElementRecord(CoefficientFile& file, ElementCheck check
     constexpr std::size_t kFields = 20;
     const std::uint32_t vouched =
         check == ElementCheck::kQuick
-            ? file.field_check_.SurelyPassingRun<kCoefficientWidth, kFields>(fields,
-                                                                             kSinglePowerBound)
+            ? file.field_check_.CheckRunMakingLettersE<kCoefficientWidth, kFields>(
+                  fields, kSinglePowerBound)
             : 0;
     if (vouched != (std::uint32_t{1} << kFields) - 1) {
       const std::span<CoefficientText> groups[] = {element.cmx, element.cfx, element.cmy,

@@ -95,7 +95,7 @@ class CoefficientFile {
   std::uint64_t position_ = 0;
   // The size the system gave at the last query; see CoefficientFileAtEnd.
   std::uint64_t known_size_;
-  // The vector checks of the element fields and of t0, with the forms
+  // The vector checks of the element fields and of t0, with the layouts
   // they have met.
   ElementFieldCheck field_check_{ExponentLetters::kEOrD};
   ElementFieldCheck t0_check_{ExponentLetters::kE};

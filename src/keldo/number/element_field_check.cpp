@@ -6,7 +6,7 @@ namespace keldo {
 
 ElementFieldCheck::ElementFieldCheck(ExponentLetters letters) noexcept
     : letters_(letters), classes_(element_field_detail::ClassTable(letters).data()) {
-  form_of_.fill(kForms);
+  layout_of_.fill(kLayouts);
 }
 
 }  // namespace keldo

@@ -10,19 +10,20 @@
 // full check.
 //
 // How: a field the grammar's own scan (ScanRealSyntax) and judgement vouch
-// for leaves its *form*: the class of each byte (digit, space, sign,
+// for leaves its *layout*: the class of each byte (digit, space, sign,
 // decimal mark, exponent letter; real_syntax_detail::ClassCode), where a
 // sign may stand in place of the space before the number, its exponent's
 // offsets and its count of integer digits. A later field whose bytes are of
 // those classes, lane by lane, scans alike, so its verdict follows from its
 // exponent alone, and it is compared sixteen bytes at a time
-// (element_field_check_impl.hpp). The last 32 forms learnt are kept,
+// (element_field_check_impl.hpp). The last 32 layouts learnt are kept,
 // each found by the places of its digits and point; most files write
 // one.
 //
 // The definitions are in element_field_check_impl.hpp, which only the
 // files that run the check include: this header carries no vector type, so
-// the class's layout is the same whatever the compiler's target flags.
+// the class's size and members are the same whatever the compiler's
+// target flags.
 #pragma once
 
 #include <array>
@@ -63,12 +64,12 @@ class ElementFieldCheck {
   // (16 <= N <= 32, Count * N <= 352), as SurelyPasses of each in turn:
   // bit j of the result is set when field j surely passes, and then its
   // exponent letter, where it is "D", is made "E". Where every field is of
-  // one form it has met, the fields are compared sixteen bytes at a time
-  // across their borders, as one text of that form repeated.
+  // one layout it has met, the fields are compared sixteen bytes at a time
+  // across their borders, as one text of that layout repeated.
   template <std::size_t N, std::size_t Count>
-  std::uint32_t SurelyPassingRun(char* fields, int max_power) noexcept;
+  std::uint32_t CheckRunMakingLettersE(char* fields, int max_power) noexcept;
   template <typename Bytes, std::size_t N, std::size_t Count>
-  std::uint32_t SurelyPassingRunUsing(char* fields, int max_power) noexcept;
+  std::uint32_t CheckRunMakingLettersEUsing(char* fields, int max_power) noexcept;
 
  private:
   static constexpr std::size_t kLanes = 16;
@@ -85,13 +86,13 @@ class ElementFieldCheck {
     alignas(16) std::array<std::uint8_t, kLanes> two{};
   };
 
-  struct Form {
+  struct Layout {
     // Bytes 0 to 15; lanes past a field of fewer than 16 bytes accept any.
     Lanes lanes;
     // The classes each byte accepts (class bits); bytes 16 on are
     // compared by these.
     std::array<std::uint8_t, kLanes + kMaxTail> accepted{};
-    // The bound it was made for (an unused form's is no bound a caller
+    // The bound it was made for (an unused layout's is no bound a caller
     // gives), and its verdict on a field's exponent: the key, the four
     // bytes from `key_from` on read as one big-endian number, shifted
     // right by `key_shift`, masked to the exponent's sign and digits and
@@ -110,26 +111,26 @@ class ElementFieldCheck {
     std::uint8_t first_digit_at = 0;
     std::uint8_t first_digit_most = 0xFF;
     std::size_t letter = static_cast<std::size_t>(-1);
-    std::uint8_t key = 0;  // its FormKey
+    std::uint8_t key = 0;  // its LayoutKey
   };
 
-  // A form repeated over a run of fields, lane by lane: the bytes each
+  // A layout repeated over a run of fields, lane by lane: the bytes each
   // byte of the run accepts, by its offset in the run, so that the lanes
   // of the sixteen bytes from offset k on are [k, k + 16) of each array
   // (k = 16v, and the last sixteen bytes, overlapping the ones before).
-  struct RunForm {
+  struct RunPattern {
     // The fast lanes, where each byte is compared with one range and one
     // more byte: a byte lies outside the range where, plus `bias`, it is
     // above `limit` as a signed byte. They are the narrowed lanes (each
-    // exponent's first digit held to at most the form's
+    // exponent's first digit held to at most the layout's
     // first_digit_most) where those decide the bound, and take neither
     // "+" before the number, where numbers are written with a space or a
     // minus: what they accept is a subset of what the full lanes do.
     alignas(16) std::array<std::uint8_t, kMaxRunBytes> bias;
     alignas(16) std::array<std::uint8_t, kMaxRunBytes> limit;
     alignas(16) std::array<std::uint8_t, kMaxRunBytes> one;
-    // The full lanes: every byte the form takes, as one range and two
-    // more bytes (Lanes). No array is read before MakeRunForm writes it,
+    // The full lanes: every byte the layout takes, as one range and two
+    // more bytes (Lanes). No array is read before MakeRunPattern writes it,
     // so none is cleared at the start of each file.
     alignas(16) std::array<std::uint8_t, kMaxRunBytes> low;
     alignas(16) std::array<std::uint8_t, kMaxRunBytes> high;
@@ -140,7 +141,7 @@ class ElementFieldCheck {
     bool fast_decides = false;
     std::size_t width = 0;  // 0: none
     std::size_t count = 0;
-    std::size_t form = 0;  // its form in forms_
+    std::size_t layout = 0;  // its layout in layouts_
   };
 
   // Whether the lane accepting `classes` can take them (SetLane), and
@@ -162,36 +163,36 @@ class ElementFieldCheck {
   static Bytes LoadField(const char* field) noexcept;
   // The key of a field loaded as `v`: the places of its digits and of its
   // decimal point among its first sixteen bytes, hashed to one of kKeys.
-  // Every field of a form has them in the same places, so its key finds
-  // the form (form_of_); a file's layouts mostly get keys of their own.
+  // Every field of a layout has them in the same places, so its key finds
+  // the layout (layout_of_); a file's layouts mostly get keys of their own.
   template <typename Bytes, std::size_t N>
-  static std::size_t FormKey(const Bytes& v) noexcept;
-  // Whether the field at `field`, loaded as `v`, is of `form`.
+  static std::size_t LayoutKey(const Bytes& v) noexcept;
+  // Whether the field at `field`, loaded as `v`, is of `layout`.
   template <typename Bytes, std::size_t N>
-  static bool Matches(const Form& form, const Bytes& v, const char* field,
+  static bool Matches(const Layout& layout, const Bytes& v, const char* field,
                       const std::uint8_t* classes) noexcept;
-  static bool ExponentFits(const Form& form, const char* field) noexcept;
+  static bool ExponentFits(const Layout& layout, const char* field) noexcept;
   template <typename Bytes, std::size_t N, bool kWhole = false>
   bool SurelyPassesAt(const char* bytes, int max_power, std::size_t& letter,
-                      std::size_t& form_index) noexcept;
+                      std::size_t& layout_index) noexcept;
   template <std::size_t N>
   void Remember(const char* field, const RealSyntax& syntax, int max_power,
                 std::size_t key) noexcept;
-  void MakeRunForm(std::size_t form, std::size_t width, std::size_t count) noexcept;
+  void MakeRunPattern(std::size_t layout, std::size_t width, std::size_t count) noexcept;
 
-  // The forms learnt, the oldest replaced first (next_), and by each key
-  // the form it finds: kForms, an unused form that matches nothing, where
-  // none. A file learns at most kMostLearnt forms; past that its new
-  // forms are scanned only, so that a file of ever new forms costs no
+  // The layouts learnt, the oldest replaced first (next_), and by each key
+  // the layout it finds: kLayouts, an unused layout that matches nothing, where
+  // none. A file learns at most kMostLearnt layouts; past that its new
+  // layouts are scanned only, so that a file of ever new layouts costs no
   // more than the scan of each.
-  static constexpr std::size_t kForms = 32;
+  static constexpr std::size_t kLayouts = 32;
   static constexpr std::size_t kKeys = 256;
   static constexpr std::size_t kMostLearnt = 64;
-  std::array<Form, kForms + 1> forms_{};
-  std::array<std::uint8_t, kKeys> form_of_;
+  std::array<Layout, kLayouts + 1> layouts_{};
+  std::array<std::uint8_t, kKeys> layout_of_;
   std::size_t next_ = 0;
   std::size_t learnt_ = 0;
-  RunForm run_;
+  RunPattern run_;
   ExponentLetters letters_;
   // The class of each byte value for these letters (ClassCode).
   const std::uint8_t* classes_;

@@ -3,7 +3,7 @@
 // targets. Compiled into the caller, so that a record's fields are checked
 // in one loop without a call per field.
 //
-// A form is kept as the classes each byte of a vouched field may be of
+// A layout is kept as the classes each byte of a vouched field may be of
 // (one class, or, at the place before the number, a space or a sign).
 // For the comparison each lane gets the byte values of its classes as one
 // range and two more bytes: digits "0" to "9"; "D" to "E" and "e"; " ",
@@ -12,7 +12,7 @@
 // that shape is never kept. Bytes from 16 on are compared by their class,
 // from kClassTable, made the same way.
 //
-// A run of fields is compared first on its fast lanes (RunForm), one range
+// A run of fields is compared first on its fast lanes (RunPattern), one range
 // and one more byte a lane, from kFastLaneBytes: the same sets less "+"
 // where a sign may stand before the number. A run they reject goes to the
 // full lanes, so the answers are the same.
@@ -217,7 +217,7 @@ KELDO_SCAN_INLINE bool ElementFieldCheck::FullRunAccepts(const char* fields) con
 
 template <typename Bytes, std::size_t N, bool kWhole>
 KELDO_SCAN_INLINE Bytes ElementFieldCheck::LoadField(const char* field) noexcept {
-  // Lanes past a shorter field accept any byte (Form), so what follows it
+  // Lanes past a shorter field accept any byte (Layout), so what follows it
   // may be loaded with it.
   if constexpr (N >= kLanes || kWhole) {
     return Bytes::Load(field);
@@ -229,7 +229,7 @@ KELDO_SCAN_INLINE Bytes ElementFieldCheck::LoadField(const char* field) noexcept
 }
 
 template <typename Bytes, std::size_t N>
-KELDO_SCAN_INLINE std::size_t ElementFieldCheck::FormKey(const Bytes& v) noexcept {
+KELDO_SCAN_INLINE std::size_t ElementFieldCheck::LayoutKey(const Bytes& v) noexcept {
   constexpr auto kAll = [](std::uint8_t byte) {
     std::array<std::uint8_t, kLanes> lanes{};
     lanes.fill(byte);
@@ -248,128 +248,128 @@ KELDO_SCAN_INLINE std::size_t ElementFieldCheck::FormKey(const Bytes& v) noexcep
 }
 
 template <typename Bytes, std::size_t N>
-KELDO_SCAN_INLINE bool ElementFieldCheck::Matches(const Form& form, const Bytes& v,
+KELDO_SCAN_INLINE bool ElementFieldCheck::Matches(const Layout& layout, const Bytes& v,
                                                   const char* field,
                                                   const std::uint8_t* classes) noexcept {
-  const Lanes& lanes = form.lanes;
+  const Lanes& lanes = layout.lanes;
   if (!Bytes::AllSet(
           Accepted(v, Bytes::LoadAligned(lanes.low.data()), Bytes::LoadAligned(lanes.high.data()),
                    Bytes::LoadAligned(lanes.one.data()), Bytes::LoadAligned(lanes.two.data())))) {
     return false;
   }
   for (std::size_t i = kLanes; i < N; ++i) {
-    if ((classes[static_cast<unsigned char>(field[i])] & form.accepted[i]) == 0) return false;
+    if ((classes[static_cast<unsigned char>(field[i])] & layout.accepted[i]) == 0) return false;
   }
   return true;
 }
 
-// Whether the exponent of `field`, of `form`, keeps it within the form's
-// bound (see Form).
-KELDO_SCAN_INLINE bool ElementFieldCheck::ExponentFits(const Form& form,
+// Whether the exponent of `field`, of `layout`, keeps it within the layout's
+// bound (see Layout).
+KELDO_SCAN_INLINE bool ElementFieldCheck::ExponentFits(const Layout& layout,
                                                        const char* field) noexcept {
   std::uint32_t word;
-  std::memcpy(&word, field + form.key_from, sizeof word);
+  std::memcpy(&word, field + layout.key_from, sizeof word);
   if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
-  return (((word >> form.key_shift) & form.key_mask) ^ form.key_flip) <= form.limit;
+  return (((word >> layout.key_shift) & layout.key_mask) ^ layout.key_flip) <= layout.limit;
 }
 
 template <std::size_t N>
 void ElementFieldCheck::Remember(const char* field, const RealSyntax& syntax, int max_power,
                                  std::size_t key) noexcept {
   const std::uint8_t* const table = classes_;
-  Form form;
-  std::array<std::uint8_t, kLanes + kMaxTail>& accepted = form.accepted;
+  Layout layout;
+  std::array<std::uint8_t, kLanes + kMaxTail>& accepted = layout.accepted;
   for (std::size_t i = 0; i < N; ++i) accepted[i] = table[static_cast<unsigned char>(field[i])];
   // The place before the number holds a space or a sign; either scans
-  // alike, so the form takes both.
+  // alike, so the layout takes both.
   const auto number_at = static_cast<std::size_t>(syntax.integer_digits.data() - field);
   if (number_at > 0) {
     accepted[number_at - 1] = real_syntax_detail::kSpaceClass | real_syntax_detail::kSignClass;
   }
   for (std::size_t i = 0; i < kLanes; ++i) {
     if (i >= N) {
-      form.lanes.high[i] = 0xFF;  // low 0: any byte
+      layout.lanes.high[i] = 0xFF;  // low 0: any byte
       continue;
     }
-    if (!SetLane(form.lanes, i, accepted[i])) return;
+    if (!SetLane(layout.lanes, i, accepted[i])) return;
   }
 
-  // A field of this form has at most I digits before its point, so
+  // A field of this layout has at most I digits before its point, so
   // |value| < 10^(I + exponent): it surely passes when its exponent is at
   // most max_power - I.
   const int most = max_power - static_cast<int>(syntax.integer_digits.size());
   if (most < 0) return;  // never for the bounds in use
-  form.max_power = max_power;
-  form.limit = 0xFFFFFFFFu;
+  layout.max_power = max_power;
+  layout.limit = 0xFFFFFFFFu;
   if (syntax.exponent_letter != std::string_view::npos) {
     // The judgement vouches only for an exponent of one to three digits.
     std::size_t at = syntax.exponent_letter + 1;
-    form.letter = syntax.exponent_letter;
+    layout.letter = syntax.exponent_letter;
     const bool signed_exponent = field[at] == '+' || field[at] == '-';
     if (signed_exponent) ++at;
     const auto digits = static_cast<std::size_t>(syntax.exponent_digits);
     const std::size_t end = at + digits - 1;  // N >= 9: bytes 0 to 3 are the field's
-    form.key_from = static_cast<std::uint8_t>(end >= 3 ? end - 3 : 0);
-    form.key_shift = static_cast<std::uint8_t>(8 * (form.key_from + 3 - end));
+    layout.key_from = static_cast<std::uint8_t>(end >= 3 ? end - 3 : 0);
+    layout.key_shift = static_cast<std::uint8_t>(8 * (layout.key_from + 3 - end));
     const std::size_t key_bytes = digits + (signed_exponent ? 1 : 0);
-    form.key_mask = key_bytes == 4 ? 0xFFFFFFFFu : (std::uint32_t{1} << (8 * key_bytes)) - 1;
-    form.key_flip = signed_exponent ? std::uint32_t{'+' ^ '-'} << (8 * digits) : 0;
+    layout.key_mask = key_bytes == 4 ? 0xFFFFFFFFu : (std::uint32_t{1} << (8 * key_bytes)) - 1;
+    layout.key_flip = signed_exponent ? std::uint32_t{'+' ^ '-'} << (8 * digits) : 0;
     int largest = 9;
     for (std::size_t d = 1; d < digits; ++d) largest = largest * 10 + 9;
-    form.first_digit_at = static_cast<std::uint8_t>(at);
+    layout.first_digit_at = static_cast<std::uint8_t>(at);
     if (most < largest) {
       // The first digit below `most`'s first makes the exponent smaller
       // than `most`, whatever its sign.
       int first = most;
       for (std::size_t d = 1; d < digits; ++d) first /= 10;
-      form.first_digit_most = first == 0 ? 0 : static_cast<std::uint8_t>('0' + first - 1);
+      layout.first_digit_most = first == 0 ? 0 : static_cast<std::uint8_t>('0' + first - 1);
       // A flipped "+" (that is "-", above a flipped "-") and `most` in as
       // many digits as the exponent has, one per byte, the first in the
       // highest: digit texts of one length order as their values.
-      form.limit = signed_exponent ? std::uint32_t{'-'} << (8 * digits) : 0;
+      layout.limit = signed_exponent ? std::uint32_t{'-'} << (8 * digits) : 0;
       int value = most;
       for (std::size_t d = 0; d < digits; ++d, value /= 10) {
-        form.limit |= static_cast<std::uint32_t>('0' + value % 10) << (8 * d);
+        layout.limit |= static_cast<std::uint32_t>('0' + value % 10) << (8 * d);
       }
     }
   }
-  // In the place of the form its key finds, else of the one learnt
-  // longest ago: two forms of one key replace only each other.
-  std::size_t index = form_of_[key];
-  if (index == kForms) {
+  // In the place of the layout its key finds, else of the one learnt
+  // longest ago: two layouts of one key replace only each other.
+  std::size_t index = layout_of_[key];
+  if (index == kLayouts) {
     index = next_;
-    next_ = (next_ + 1) % kForms;
+    next_ = (next_ + 1) % kLayouts;
   }
-  Form& replaced = forms_[index];
-  if (replaced.max_power != kUnused && form_of_[replaced.key] == index)
-    form_of_[replaced.key] = kForms;
-  if (run_.form == index) run_.width = 0;
-  form.key = static_cast<std::uint8_t>(key);
-  replaced = form;
-  form_of_[key] = static_cast<std::uint8_t>(index);
+  Layout& replaced = layouts_[index];
+  if (replaced.max_power != kUnused && layout_of_[replaced.key] == index)
+    layout_of_[replaced.key] = kLayouts;
+  if (run_.layout == index) run_.width = 0;
+  layout.key = static_cast<std::uint8_t>(key);
+  replaced = layout;
+  layout_of_[key] = static_cast<std::uint8_t>(index);
 }
 
-inline void ElementFieldCheck::MakeRunForm(std::size_t form_index, std::size_t width,
-                                           std::size_t count) noexcept {
-  const Form& form = forms_[form_index];
+inline void ElementFieldCheck::MakeRunPattern(std::size_t layout_index, std::size_t width,
+                                              std::size_t count) noexcept {
+  const Layout& layout = layouts_[layout_index];
   const std::size_t size = width * count;
   run_.width = 0;
   if (width < kLanes || width > kLanes + kMaxTail || size > kMaxRunBytes) return;
   // The narrowed first digit decides the bound, unless the key never fails
   // (0xFF) or the first digit cannot decide alone (0).
-  const bool narrowing = form.first_digit_most != 0xFF && form.first_digit_most != 0;
+  const bool narrowing = layout.first_digit_most != 0xFF && layout.first_digit_most != 0;
   // One field's lanes, each array's twice over (for the copies below).
   constexpr std::size_t kPattern = 2 * (kLanes + kMaxTail);
   std::array<std::array<std::uint8_t, kPattern>, 7> pattern;
   for (std::size_t at = 0; at < width; ++at) {
     const element_field_detail::LaneBytes& full =
-        element_field_detail::LaneBytesFor(letters_)[form.accepted[at]];
+        element_field_detail::LaneBytesFor(letters_)[layout.accepted[at]];
     element_field_detail::LaneBytes fast =
-        element_field_detail::FastLaneBytesFor(letters_)[form.accepted[at]];
+        element_field_detail::FastLaneBytesFor(letters_)[layout.accepted[at]];
     if (!full.usable || !fast.usable) return;
-    if (narrowing && at == form.first_digit_at) {
+    if (narrowing && at == layout.first_digit_at) {
       // A digit lane: its range is "0" to "9", the only bytes it takes.
-      fast.high = form.first_digit_most;
+      fast.high = layout.first_digit_most;
       fast.one = '0';
     }
     // low - 0x80 + bias is -128 as a signed byte, high + bias the limit.
@@ -400,8 +400,8 @@ inline void ElementFieldCheck::MakeRunForm(std::size_t form_index, std::size_t w
     if (from >= width) from -= width;
   }
   copy_at(size - kLanes, (size - kLanes) % width);
-  run_.fast_decides = form.first_digit_most != 0;
-  run_.form = form_index;
+  run_.fast_decides = layout.first_digit_most != 0;
+  run_.layout = layout_index;
   run_.count = count;
   run_.width = width;
 }
@@ -409,24 +409,24 @@ inline void ElementFieldCheck::MakeRunForm(std::size_t form_index, std::size_t w
 template <typename Bytes, std::size_t N, bool kWhole>
 KELDO_SCAN_INLINE bool ElementFieldCheck::SurelyPassesAt(const char* bytes, int max_power,
                                                          std::size_t& letter,
-                                                         std::size_t& form_index) noexcept {
+                                                         std::size_t& layout_index) noexcept {
   static_assert(N >= 9 && N <= kLanes + kMaxTail);
   const Bytes v = LoadField<Bytes, N, kWhole>(bytes);
-  const std::size_t key = FormKey<Bytes, N>(v);
-  const std::size_t index = form_of_[key];
-  const Form& form = forms_[index];
-  // The same form again, but its exponent beyond the bound: the scan
+  const std::size_t key = LayoutKey<Bytes, N>(v);
+  const std::size_t index = layout_of_[key];
+  const Layout& layout = layouts_[index];
+  // The same layout again, but its exponent beyond the bound: the scan
   // decides, nothing new to keep.
   bool matched = false;
-  if (form.max_power == max_power && Matches<Bytes, N>(form, v, bytes, classes_)) {
-    if (ExponentFits(form, bytes)) {
-      letter = form.letter;
-      form_index = index;
+  if (layout.max_power == max_power && Matches<Bytes, N>(layout, v, bytes, classes_)) {
+    if (ExponentFits(layout, bytes)) {
+      letter = layout.letter;
+      layout_index = index;
       return true;
     }
     matched = true;
   }
-  form_index = kForms;
+  layout_index = kLayouts;
   const RealSyntax syntax = ScanRealSyntax(std::string_view(bytes, N), '.', letters_);
   const bool sure = quick_check_detail::Judge(syntax, max_power);
   letter = sure ? syntax.exponent_letter : std::string_view::npos;
@@ -443,20 +443,20 @@ template <typename Bytes, std::size_t N>
 KELDO_SCAN_INLINE bool ElementFieldCheck::SurelyPassesUsing(const std::array<char, N>& field,
                                                             int max_power,
                                                             std::size_t& letter) noexcept {
-  std::size_t form = 0;
-  return SurelyPassesAt<Bytes, N>(field.data(), max_power, letter, form);
+  std::size_t layout = 0;
+  return SurelyPassesAt<Bytes, N>(field.data(), max_power, letter, layout);
 }
 
 template <typename Bytes, std::size_t N>
 KELDO_SCAN_INLINE bool ElementFieldCheck::SurelyPassesWithinUsing(const char* field, int max_power,
                                                                   std::size_t& letter) noexcept {
-  std::size_t form = 0;
-  return SurelyPassesAt<Bytes, N, true>(field, max_power, letter, form);
+  std::size_t layout = 0;
+  return SurelyPassesAt<Bytes, N, true>(field, max_power, letter, layout);
 }
 
 template <typename Bytes, std::size_t N, std::size_t Count>
-KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::SurelyPassingRunUsing(char* fields,
-                                                                         int max_power) noexcept {
+KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::CheckRunMakingLettersEUsing(
+    char* fields, int max_power) noexcept {
   static_assert(N >= kLanes && N <= kLanes + kMaxTail);
   static_assert(Count >= 1 && Count <= 32 && N * Count <= kMaxRunBytes);
   constexpr std::size_t count = Count;
@@ -464,12 +464,12 @@ KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::SurelyPassingRunUsing(char* f
   constexpr std::size_t size = N * count;
   const auto make_e = [](char& c) { c = c == 'D' ? 'E' : c; };
 
-  if (run_.width == N && run_.count == count && forms_[run_.form].max_power == max_power) {
-    const Form& form = forms_[run_.form];
+  if (run_.width == N && run_.count == count && layouts_[run_.layout].max_power == max_power) {
+    const Layout& layout = layouts_[run_.layout];
     const auto exponents_fit = [&] {
       bool fit = true;
 #pragma GCC unroll 32
-      for (std::size_t j = 0; j < count; ++j) fit &= ExponentFits(form, fields + j * N);
+      for (std::size_t j = 0; j < count; ++j) fit &= ExponentFits(layout, fields + j * N);
       return fit;
     };
     bool fit = false;
@@ -479,9 +479,9 @@ KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::SurelyPassingRunUsing(char* f
       fit = exponents_fit();
     }
     if (fit) {
-      if (form.letter != std::string_view::npos) {
+      if (layout.letter != std::string_view::npos) {
         // "D" made "E"; the other letters stay (SettingBitZeroMakesDE).
-        char* const letters = fields + form.letter;
+        char* const letters = fields + layout.letter;
 #pragma GCC unroll 32
         for (std::size_t j = 0; j < count; ++j) letters[j * N] |= 1;
       }
@@ -489,46 +489,46 @@ KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::SurelyPassingRunUsing(char* f
     }
   }
 
-  // Each field by the form its key finds, where they mix layouts.
+  // Each field by the layout its key finds, where they mix layouts.
   {
-    std::array<std::uint8_t, count> forms;
+    std::array<std::uint8_t, count> layouts;
     bool fit = true;
     for (std::size_t j = 0; j < count && fit; ++j) {
       const char* const field = fields + j * N;
       const Bytes v = Bytes::Load(field);
-      forms[j] = form_of_[FormKey<Bytes, N>(v)];
-      const Form& form = forms_[forms[j]];
-      fit = form.max_power == max_power && Matches<Bytes, N>(form, v, field, classes_) &&
-            ExponentFits(form, field);
+      layouts[j] = layout_of_[LayoutKey<Bytes, N>(v)];
+      const Layout& layout = layouts_[layouts[j]];
+      fit = layout.max_power == max_power && Matches<Bytes, N>(layout, v, field, classes_) &&
+            ExponentFits(layout, field);
     }
     if (fit) {
       std::size_t other_forms = 0;
       for (std::size_t j = 0; j < count; ++j) {
-        const std::size_t letter = forms_[forms[j]].letter;
+        const std::size_t letter = layouts_[layouts[j]].letter;
         if (letter != std::string_view::npos) fields[j * N + letter] |= 1;
-        other_forms |= static_cast<std::size_t>(forms[j] ^ forms[0]);
+        other_forms |= static_cast<std::size_t>(layouts[j] ^ layouts[0]);
       }
-      // All of one form: the run of that form, the next run compared whole.
-      if (other_forms == 0) MakeRunForm(forms[0], N, count);
+      // All of one layout: the run of that layout, the next run compared whole.
+      if (other_forms == 0) MakeRunPattern(layouts[0], N, count);
       return all;
     }
   }
 
   std::uint32_t sure = 0;
-  std::size_t common = kForms;
+  std::size_t common = kLayouts;
   bool one_form = true;
   for (std::size_t j = 0; j < count; ++j) {
     char* const field = fields + j * N;
     std::size_t letter = std::string_view::npos;
-    std::size_t form = kForms;
-    if (SurelyPassesAt<Bytes, N>(field, max_power, letter, form)) {
+    std::size_t layout = kLayouts;
+    if (SurelyPassesAt<Bytes, N>(field, max_power, letter, layout)) {
       sure |= std::uint32_t{1} << j;
       if (letter != std::string_view::npos) make_e(field[letter]);
     }
-    if (j == 0) common = form;
-    one_form = one_form && form == common;
+    if (j == 0) common = layout;
+    one_form = one_form && layout == common;
   }
-  if (sure == all && one_form && common < kForms) MakeRunForm(common, N, count);
+  if (sure == all && one_form && common < kLayouts) MakeRunPattern(common, N, count);
   return sure;
 }
 
@@ -546,9 +546,9 @@ KELDO_SCAN_INLINE bool ElementFieldCheck::SurelyPassesWithin(const char* field, 
 }
 
 template <std::size_t N, std::size_t Count>
-KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::SurelyPassingRun(char* fields,
-                                                                    int max_power) noexcept {
-  return SurelyPassingRunUsing<byte_vector::NativeBytes, N, Count>(fields, max_power);
+KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::CheckRunMakingLettersE(char* fields,
+                                                                          int max_power) noexcept {
+  return CheckRunMakingLettersEUsing<byte_vector::NativeBytes, N, Count>(fields, max_power);
 }
 
 }  // namespace keldo
