@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <new>
 #include <span>
 #include <utility>
 
@@ -140,19 +141,28 @@ void UnitComparison::ComparePending() {
 
 void UnitComparison::CopyWrittenTo(OutputFile& output) {
   if (!on_disk_) return;  // missing: nothing was taken
-  // (After Finish the unit on disk is closed already; closing it again
-  // does nothing.)
+  // Read and handed on four blocks at a time from a page-aligned buffer,
+  // so that the output passes them to the system without copying them
+  // into its own buffer (WriteBuffer); the digest is still taken block by
+  // block, as the blocks were compared.
+  constexpr std::size_t kCopyBytes = 4 * kBlockBytes;
+  constexpr std::align_val_t kPage{4096};
+  const auto release = [](char* bytes) { ::operator delete[](bytes, kPage); };
+  const std::unique_ptr<char[], decltype(release)> copy(
+      static_cast<char*>(::operator new[](kCopyBytes, kPage)), release);
   AtLocation(unit_path_, [&] {
-    // The blocks found the same, read again from the start, as they were
-    // compared: the digest is of the same blocks.
+    // (After Finish the unit on disk is closed already; closing it again
+    // does nothing.)
     std::unique_ptr<InputFile> again = files_.OpenUnitForReading(unit_path_);
     std::uint64_t digest = 0;
     for (std::uint64_t left = same_blocks_; left > 0;) {
-      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlockBytes));
-      const std::size_t got = again->Read(std::span<char>(read_back_).first(want));
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kCopyBytes));
+      const std::size_t got = again->Read(std::span<char>(copy.get(), want));
       if (got != want) throw Exception(unit_path_ + ": " + kFileChangedWhileRead);
-      digest = DigestBlock(digest, read_back_.data(), got);
-      output.Write(std::string_view(read_back_.data(), got));
+      for (std::size_t at = 0; at < got; at += kBlockBytes) {
+        digest = DigestBlock(digest, copy.get() + at, std::min(kBlockBytes, got - at));
+      }
+      output.Write(std::string_view(copy.get(), got));
       left -= got;
     }
     if (digest != digest_) throw Exception(unit_path_ + ": " + kFileChangedWhileRead);
