@@ -1,10 +1,10 @@
 # What is installed beside the programs, and the package settings. The
 # install components are
-#   keldo_cli  tavrune-convert, keldo-sample, their manual pages, the
-#              copyright file, the README and the user documents of docs/
+#   keldo_cli  tavrune-convert, keldo-sample, their manual pages and bash
+#              completion, the copyright file, the README and the user documents of docs/
 #              (on Windows: LICENSE.txt and README.txt);
-#   keldo_gui  tavrune, its manual page, desktop entry, metainfo and icons,
-#              and the copyright file;
+#   keldo_gui  tavrune, its manual page, bash completion, desktop entry,
+#              metainfo and icons, and the copyright file;
 # the Debian packages' own files are in cmake/debian_packaging.cmake, the
 # Windows ZIP and installer in cmake/windows_packaging.cmake.
 # Included when KELDO_INSTALL is on; CPack only in a top-level build, so
@@ -34,6 +34,20 @@ if(UNIX)
   if(KELDO_BUILD_GUI)
     install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${keldo_gui_package} COMPONENT keldo_gui)
+  endif()
+endif()
+
+# bash completion, one script that bash-completion loads by the name of
+# each program.
+if(UNIX)
+  set(keldo_completions ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  foreach(program tavrune-convert keldo-sample)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/bash-completion/keldo-converter
+            DESTINATION ${keldo_completions} RENAME ${program} COMPONENT keldo_cli)
+  endforeach()
+  if(KELDO_BUILD_GUI)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/bash-completion/keldo-converter
+            DESTINATION ${keldo_completions} RENAME tavrune COMPONENT keldo_gui)
   endif()
 endif()
 

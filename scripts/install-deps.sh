@@ -15,7 +15,7 @@ packages=(
   clang libclang-rt-14-dev clang-tidy clang-format
   valgrind strace util-linux
   dpkg-dev file
-  lintian appstream desktop-file-utils gzip mmdebstrap
+  lintian appstream desktop-file-utils gzip mmdebstrap bash-completion
   # The cross presets: windows (mingw-w64 GCC, posix threads; tests under
   # wine), arm64 (aarch64 GCC) and s390x (big-endian; both tests under
   # qemu-user), all with GoogleTest built from its source package.

@@ -17,7 +17,8 @@ for debian_only in share/lintian share/doc/keldo-converter-cli/changelog.gz \
   if [ -e "$work/all/$debian_only" ]; then fail "installed $debian_only"; fi
 done
 for wanted in bin/tavrune-convert bin/keldo-sample share/doc/keldo-converter-cli/copyright \
-              share/man/man1/tavrune-convert.1.gz; do
+              share/man/man1/tavrune-convert.1.gz share/bash-completion/completions/tavrune-convert \
+              share/bash-completion/completions/keldo-sample; do
   [ -e "$work/all/$wanted" ] || fail "did not install $wanted"
 done
 cmake --install "$build" --config "$config" --prefix "$work/cli" --component keldo_cli >/dev/null
