@@ -82,6 +82,7 @@ installed keldo-converter-cli || fail "keldo-converter-cli did not install"
 for program in tavrune-convert keldo-sample; do
   in_root "$program" --version | head -1
   test -s "$scratch/usr/share/man/man1/$program.1.gz"
+  test -s "$scratch/usr/share/bash-completion/completions/$program"
 done
 test ! -e "$scratch/usr/bin/tavrune" || fail "keldo-converter-cli holds tavrune"
 test -s "$scratch/usr/share/doc/keldo-converter-cli/copyright"
@@ -91,6 +92,7 @@ apt_install "$gui"
 installed keldo-converter || fail "keldo-converter did not install"
 in_root tavrune --version | head -1
 test -s "$scratch/usr/share/man/man1/tavrune.1.gz"
+test -s "$scratch/usr/share/bash-completion/completions/tavrune"
 test -s "$scratch/usr/share/doc/keldo-converter/copyright"
 "$root/scripts/validate_desktop_files.sh" "$(ls "$scratch"/usr/share/applications/*.desktop)" \
   "$(ls "$scratch"/usr/share/metainfo/*.metainfo.xml)"

@@ -45,12 +45,21 @@ target_link_libraries(tavrune PRIVATE keldo::tavrune1 keldo::window_start keldo:
 
 # Installed: the program, its desktop entry, its AppStream metainfo and its
 # icon in the hicolor theme (the install component keldo_gui).
+# The desktop entry is installed under the metainfo's id, as AppStream
+# wants; the metainfo's release is the changelog's top entry.
 set(keldo_metainfo ${CMAKE_CURRENT_BINARY_DIR}/${KELDO_APPSTREAM_ID}.metainfo.xml)
+include(${PROJECT_SOURCE_DIR}/cmake/changelog_version.cmake)
+keldo_changelog_release(${PROJECT_SOURCE_DIR}/packaging/changelog keldo_release_version
+                        keldo_release_date keldo_release_notes)
+string(REGEX REPLACE "<li>" "          <li>" keldo_release_notes "${keldo_release_notes}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/packaging/changelog)
 configure_file(${PROJECT_SOURCE_DIR}/data/tavrune.metainfo.xml.in ${keldo_metainfo} @ONLY)
 if(KELDO_INSTALL)
   install(TARGETS tavrune RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT keldo_gui)
   install(FILES ${PROJECT_SOURCE_DIR}/data/tavrune.desktop
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT keldo_gui)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ${KELDO_APPSTREAM_ID}.desktop
+          COMPONENT keldo_gui)
   install(DIRECTORY ${keldo_icon_dir}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
           COMPONENT keldo_gui)
   install(FILES ${keldo_metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
