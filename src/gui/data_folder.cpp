@@ -1,73 +1,65 @@
 #include "gui/data_folder.hpp"
 
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <filesystem>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
+#include "gui/forms_backend.hpp"
 #include "keldo/run/precision_model.hpp"
 
 namespace keldo::gui {
 
-bool HoldsCoefficientSets(const QString& folder) {
-  const QDir dir(folder);
+std::filesystem::path FolderPath(const std::string& argument) {
+#if defined(_WIN32)
+  return std::filesystem::path(std::u8string(argument.begin(), argument.end()));
+#else
+  return std::filesystem::path(argument);
+#endif
+}
+
+std::string FolderText(const std::filesystem::path& folder) {
+#if defined(_WIN32)
+  const std::u8string text = std::filesystem::path(folder).make_preferred().u8string();
+  return std::string(text.begin(), text.end());
+#else
+  return folder.string();
+#endif
+}
+
+bool HoldsCoefficientSets(const std::filesystem::path& folder) {
   for (const PrecisionModelRow& row : PrecisionModels) {
-    const QString directory =
-        QString::fromLatin1(row.directory.data(), static_cast<qsizetype>(row.directory.size()));
-    if (QFileInfo(dir.filePath(directory)).isDir()) return true;
+    std::error_code error;
+    if (std::filesystem::is_directory(folder / std::string(row.directory), error)) return true;
   }
   return false;
 }
 
-std::string EnterDataFolder(const QString& folder) {
-#ifdef Q_OS_WIN
-  const std::filesystem::path path(folder.toStdWString());
-#else
-  // The file system's own bytes for the name, as the command line gave them.
-  const std::filesystem::path path(QFile::encodeName(folder).toStdString());
-#endif
+std::string EnterDataFolder(const std::filesystem::path& folder) {
   std::error_code error;
-  std::filesystem::current_path(path, error);
+  std::filesystem::current_path(folder, error);
   return error ? error.message() : std::string();
 }
 
-std::string EnterDataFolderByBytes(const std::string& folder) {
+std::string CannotOpenFolderMessage(const std::filesystem::path& folder,
+                                    const std::string& reason) {
+  return "Cannot open the folder " + FolderText(folder) + ": " + reason;
+}
+
+void OpenDataFolder(const std::filesystem::path& folder) {
+  const std::string reason = EnterDataFolder(folder);
+  if (!reason.empty()) throw std::runtime_error(CannotOpenFolderMessage(folder, reason));
+}
+
+std::optional<std::filesystem::path> ChooseFolderWithDialog(const std::filesystem::path& start) {
+  return forms::ChooseFolder(kDataFolderDialogCaption, start);
+}
+
+void AskForDataFolderIfNone(const FolderChooser& choose) {
   std::error_code error;
-  std::filesystem::current_path(std::filesystem::path(folder), error);
-  return error ? error.message() : std::string();
-}
-
-namespace {
-
-// Fails for the failure display when a folder could not be entered.
-void FailUnlessEntered(const std::string& shown_name, const std::string& reason) {
-  if (!reason.empty()) {
-    throw std::runtime_error("Cannot open the folder " + shown_name + ": " + reason);
-  }
-}
-
-}  // namespace
-
-void OpenDataFolder(const QString& folder) {
-  FailUnlessEntered(QDir::toNativeSeparators(folder).toStdString(), EnterDataFolder(folder));
-}
-
-void OpenDataFolderByBytes(const std::string& folder) {
-  FailUnlessEntered(folder, EnterDataFolderByBytes(folder));
-}
-
-QString ChooseFolderWithDialog(QWidget* parent, const QString& start) {
-  return QFileDialog::getExistingDirectory(parent, QStringLiteral("Open a Data Folder"), start);
-}
-
-void AskForDataFolderIfNone(QWidget* parent, const FolderChooser& choose) {
-  const QString current = QDir::currentPath();
-  if (HoldsCoefficientSets(current)) return;
-  const QString chosen = choose(parent, current);
-  if (!chosen.isEmpty()) OpenDataFolder(chosen);
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  if (!error && HoldsCoefficientSets(current)) return;
+  const std::optional<std::filesystem::path> chosen = choose(current);
+  if (chosen && !chosen->empty()) OpenDataFolder(*chosen);
 }
 
 }  // namespace keldo::gui

@@ -9,7 +9,9 @@ add_library(keldo_forms STATIC
   forms/qt/controls.cpp forms/qt/controls.hpp
   forms/qt/design_scaling.cpp forms/qt/design_scaling.hpp
   forms/qt/display_text.cpp forms/qt/display_text.hpp
+  forms/qt/folder_drop.cpp forms/qt/folder_drop.hpp
   forms/qt/form.cpp forms/qt/form.hpp
+  forms/qt/start_toolkit.cpp
   forms/qt/toolkit_scaling.cpp forms/qt/toolkit_scaling.hpp)
 add_library(keldo::forms ALIAS keldo_forms)
 set_target_properties(keldo_forms PROPERTIES AUTOMOC ON)
@@ -21,15 +23,10 @@ add_library(keldo_tavrune1 STATIC tavrune1.cpp tavrune1.hpp tavrune1_design.hpp)
 add_library(keldo::tavrune1 ALIAS keldo_tavrune1)
 target_link_libraries(keldo_tavrune1 PUBLIC keldo::forms PRIVATE keldo::warnings)
 
-add_library(keldo_window_start STATIC
-  data_folder.cpp data_folder.hpp
-  display_presence.cpp display_presence.hpp
-  folder_drop.cpp folder_drop.hpp
-  window_command_line.cpp window_command_line.hpp
-  window_start.cpp window_start.hpp)
+add_library(keldo_window_start STATIC display_presence.cpp display_presence.hpp)
 add_library(keldo::window_start ALIAS keldo_window_start)
-target_compile_definitions(keldo_window_start PRIVATE KELDO_VERSION="${PROJECT_VERSION}")
-target_link_libraries(keldo_window_start PUBLIC keldo::forms PRIVATE keldo::options keldo::warnings)
+target_link_libraries(keldo_window_start PUBLIC keldo::window_start_common Qt6::Core
+                      PRIVATE keldo::options keldo::warnings)
 
 # The program's icon, 32x32 and 16x16 in 16 colours: the application's and
 # every window's icon.

@@ -1,14 +1,14 @@
-// tavrune: the KELDO Converter desktop program. Reads its command line,
-// opens the display, creates the main window in the data folder and runs
-// the event loop until it is closed.
+// tavrune: the KELDO Converter desktop program on Qt. Starts as every
+// system's window does (window_start.hpp), opening the display between
+// reading the command line and creating the window, and runs the event
+// loop until the window is closed.
 #include <QApplication>
+#include <string>
+#include <vector>
 
-#include "gui/data_folder.hpp"
 #include "gui/display_presence.hpp"
-#include "gui/folder_drop.hpp"
-#include "gui/forms/qt/application.hpp"
 #include "gui/forms/qt/toolkit_scaling.hpp"
-#include "gui/tavrune1.hpp"
+#include "gui/forms_backend.hpp"
 #include "gui/window_start.hpp"
 #include "keldo/io/interruption.hpp"
 #include "keldo/io/standard_descriptors.hpp"
@@ -18,19 +18,27 @@ int main(int argc, char* argv[]) {
   // logout (SIGTERM, SIGHUP) during a run must leave no temporary behind.
   if (!keldo::EnsureStandardDescriptors()) return 1;
   keldo::InstallInterruptionHandlers();
+  std::vector<std::string> arguments(argv, argv + argc);
+  if (arguments.empty()) arguments.emplace_back("tavrune");
   keldo::gui::WindowCommandLine command;
-  if (const auto exit_code = keldo::gui::PrepareWindowStart(argc, argv, command)) return *exit_code;
+  if (const auto exit_code = keldo::gui::PrepareWindowStart(arguments, command)) return *exit_code;
+  const std::optional<QString> platform =
+      command.platform ? std::optional<QString>(QString::fromLocal8Bit(*command.platform))
+                       : std::nullopt;
+  if (const std::optional<std::string> missing =
+          keldo::gui::MissingDisplay(platform, command.display_given)) {
+    keldo::forms::ShowStartFailure("tavrune: " + *missing, *missing);
+    return 1;
+  }
   keldo::gui::DisplayOpening display(keldo::gui::DisplayDescription(
-      command.platform,
-      command.display_given ? std::optional<QString>(command.display) : std::nullopt));
+      platform, command.display_given
+                    ? std::optional<QString>(QString::fromLocal8Bit(command.display))
+                    : std::nullopt));
   keldo::forms::LeaveScalingToTheForms();
   QApplication toolkit(argc, argv);
   display.Opened();
   QCoreApplication::setApplicationVersion(QStringLiteral(KELDO_VERSION));
   keldo::forms::TApplication application;
-  if (!command.folder)
-    keldo::forms::DispatchEvent([] { keldo::gui::AskForDataFolderIfNone(nullptr); });
-  application.CreateForm(keldo::Form1);
-  const keldo::gui::FolderDrop folder_drop(*keldo::Form1);
+  keldo::gui::CreateMainWindow(command);
   return application.Run();
 }

@@ -4,12 +4,7 @@
 #include <string>
 #include <string_view>
 
-#if defined(_WIN32)
-#include "gui/forms/win32/application.hpp"
-#else
-#include "gui/forms/qt/application.hpp"
-#endif
-#include "gui/forms/backend.hpp"
+#include "gui/forms_backend.hpp"
 #include "gui/tavrune1_design.hpp"
 #include "keldo/errors.hpp"
 #include "keldo/io/file_system.hpp"

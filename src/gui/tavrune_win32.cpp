@@ -1,8 +1,7 @@
 // tavrune on Windows: the KELDO Converter desktop program on the Win32
-// forms layer. Enters the data folder given as its one argument (else it
-// converts in the directory it was started in), creates the main window
-// and runs the message loop until it is closed; the start request nCmdShow
-// decides how the window is first shown.
+// forms layer. Starts as every system's window does (window_start.hpp) and
+// runs the message loop until the window is closed; the start request
+// nCmdShow decides how the window is first shown.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -13,26 +12,25 @@
 #include <commctrl.h>
 
 #include <string>
+#include <vector>
 
-#include "gui/forms/win32/application.hpp"
-#include "gui/tavrune1.hpp"
+#include "gui/forms/win32/text.hpp"
+#include "gui/forms_backend.hpp"
+#include "gui/window_start.hpp"
 
 namespace {
 
-// The folder named on the command line, if any; false when it cannot be
-// entered, after saying so in a box.
-bool EnterFolderArgument() {
+// The program's arguments, program name first, in UTF-8.
+std::vector<std::string> Arguments() {
+  std::vector<std::string> arguments;
   int count = 0;
-  wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  if (arguments == nullptr) return true;
-  bool entered = true;
-  if (count >= 2 && ::SetCurrentDirectoryW(arguments[1]) == FALSE) {
-    const std::wstring text = std::wstring(L"Cannot open the folder ") + arguments[1] + L".";
-    ::MessageBoxW(nullptr, text.c_str(), L"KELDO Converter", MB_OK | MB_ICONSTOP);
-    entered = false;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide != nullptr) {
+    for (int i = 0; i < count; ++i) arguments.push_back(keldo::forms::Narrow(wide[i]));
+    ::LocalFree(wide);
   }
-  ::LocalFree(arguments);
-  return entered;
+  if (arguments.empty()) arguments.emplace_back("tavrune");
+  return arguments;
 }
 
 }  // namespace
@@ -44,8 +42,11 @@ int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*comm
   ::DisableProcessWindowsGhosting();
   INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
-  if (!EnterFolderArgument()) return 1;
   keldo::forms::TApplication application;
-  application.CreateForm(keldo::Form1);
+  keldo::gui::WindowCommandLine command;
+  if (const auto exit_code = keldo::gui::PrepareWindowStart(Arguments(), command)) {
+    return *exit_code;
+  }
+  keldo::gui::CreateMainWindow(command);
   return application.Run(show_command);
 }

@@ -7,11 +7,13 @@ add_library(keldo_forms STATIC
   forms/win32/application.cpp forms/win32/application.hpp
   forms/win32/controls.cpp forms/win32/controls.hpp
   forms/win32/form.cpp forms/win32/form.hpp
+  forms/win32/start_toolkit.cpp
   forms/win32/text.cpp forms/win32/text.hpp)
 add_library(keldo::forms ALIAS keldo_forms)
 target_include_directories(keldo_forms PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>)
 target_compile_definitions(keldo_forms PUBLIC UNICODE _UNICODE)
 target_link_libraries(keldo_forms PUBLIC keldo::forms_core keldo::core comctl32 gdi32 user32
+                      shell32 ole32 uuid
                       PRIVATE keldo::warnings)
 
 add_library(keldo_tavrune1 STATIC tavrune1.cpp tavrune1.hpp tavrune1_design.hpp)
@@ -19,7 +21,7 @@ add_library(keldo::tavrune1 ALIAS keldo_tavrune1)
 target_link_libraries(keldo_tavrune1 PUBLIC keldo::forms PRIVATE keldo::warnings)
 
 add_executable(tavrune WIN32 tavrune_win32.cpp)
-target_link_libraries(tavrune PRIVATE keldo::tavrune1 shell32 keldo::warnings)
+target_link_libraries(tavrune PRIVATE keldo::window_start_common shell32 keldo::warnings)
 target_link_options(tavrune PRIVATE -municode)
 keldo_add_windows_resources(tavrune)
 set(keldo_manifest ${PROJECT_SOURCE_DIR}/data/windows/tavrune.manifest)

@@ -1,6 +1,6 @@
 #include "gui/window_command_line.hpp"
 
-#include <iostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +17,7 @@ namespace {
 // also written --platform), hidden from the help. The toolkit reads a value
 // only as the next argument.
 enum OptionIndex : std::size_t { kHelp, kVersion, kPlatform, kDisplay, kFirstToolkit = kPlatform };
-constexpr options::Option kOptions[] = {
+constexpr options::Option kAllOptions[] = {
     {.name = "help", .short_name = 'h', .ends_reading = true},
     {.name = "version", .short_name = 'v', .ends_reading = true},
     {.name = "platform", .takes_value = true, .single_dash = true},
@@ -39,10 +39,16 @@ constexpr options::Option kOptions[] = {
     {.name = "dograb", .single_dash = true},
     {.name = "sync", .single_dash = true},
 };
+#if defined(_WIN32)
+// The Win32 window has no toolkit options.
+constexpr std::span<const options::Option> kOptions(kAllOptions, kFirstToolkit);
+#else
+constexpr std::span<const options::Option> kOptions(kAllOptions);
+#endif
 
 }  // namespace
 
-QString WindowUsageText() {
+std::string WindowUsageText() {
   // The models' folders from PrecisionModels, the default first:
   // "FOLDER/lowprec (or FOLDER/higprec)" and "neither lowprec nor higprec".
   std::string where = "FOLDER/";
@@ -73,18 +79,25 @@ QString WindowUsageText() {
       "\n"
       "  -h, --help     show this text and exit\n"
       "  -v, --version  show the version and exit\n"
+#if !defined(_WIN32)
       "\n"
       "The toolkit's own options, such as -platform NAME, are accepted as well.\n"
       "Exit status: 0 the window was closed, 1 no display or the folder cannot be\n"
       "entered, 2 wrong arguments.\n";
+#else
+      "\n"
+      "Exit status: 0 the window was closed, 1 the folder cannot be entered,\n"
+      "2 wrong arguments.\n";
+#endif
   text += options::HelpEnd();
-  return QString::fromStdString(text);
+  return text;
 }
 
-WindowCommandLine ParseWindowCommandLine(const QStringList& arguments) {
-  std::vector<std::string> words;
-  for (qsizetype i = 1; i < arguments.size(); ++i) words.push_back(arguments.at(i).toStdString());
-  const std::vector<std::string_view> views(words.begin(), words.end());
+std::string WindowVersionText() { return options::VersionText("tavrune"); }
+
+WindowCommandLine ParseWindowCommandLine(const std::vector<std::string>& arguments) {
+  const std::vector<std::string_view> views(arguments.begin() + (arguments.empty() ? 0 : 1),
+                                            arguments.end());
   options::Reading reading;
   try {
     reading = options::ReadOptions(kOptions, views);
@@ -104,11 +117,11 @@ WindowCommandLine ParseWindowCommandLine(const QStringList& arguments) {
         command.action = WindowCommandLine::Action::ShowVersion;
         return command;
       case kPlatform:
-        command.platform = QString::fromStdString(found.value);
+        command.platform = found.value;
         break;
       case kDisplay:
         command.display_given = true;
-        command.display = QString::fromStdString(found.value);
+        command.display = found.value;
         break;
       default:
         break;
@@ -120,38 +133,9 @@ WindowCommandLine ParseWindowCommandLine(const QStringList& arguments) {
   }
   if (!folders.empty()) {
     if (folders.front().empty()) throw WindowUsageError("the folder name is empty");
-    command.folder = QString::fromStdString(folders.front());
+    command.folder = folders.front();
   }
   return command;
-}
-
-std::optional<int> AnswerWindowCommandLine(int argc, char** argv, WindowCommandLine& command) {
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
-  if (arguments.isEmpty()) arguments.append(QStringLiteral("tavrune"));
-  try {
-    command = ParseWindowCommandLine(arguments);
-  } catch (const WindowUsageError& error) {
-    return options::ReportUsageError("tavrune", error.what());
-  }
-  // The folder is the last argument that reads as its name.
-  for (int i = argc - 1; command.folder && i >= 1; --i) {
-    if (arguments[i] == *command.folder) {
-      command.folder_bytes = argv[i];
-      break;
-    }
-  }
-  switch (command.action) {
-    case WindowCommandLine::Action::ShowHelp:
-      std::cout << WindowUsageText().toStdString();
-      return options::FinishStandardOutput("tavrune");
-    case WindowCommandLine::Action::ShowVersion:
-      std::cout << options::VersionText("tavrune");
-      return options::FinishStandardOutput("tavrune");
-    case WindowCommandLine::Action::ShowWindow:
-      break;
-  }
-  return std::nullopt;
 }
 
 }  // namespace keldo::gui

@@ -1,40 +1,70 @@
 #include "gui/window_start.hpp"
 
 #include <iostream>
-#include <string>
 
 #include "gui/data_folder.hpp"
-#include "gui/display_presence.hpp"
+#include "gui/forms_backend.hpp"
+#include "gui/tavrune1.hpp"
+#include "options/options.hpp"
 
 namespace keldo::gui {
 
-std::optional<int> PrepareWindowStart(int argc, char** argv, WindowCommandLine& command) {
-  if (const std::optional<int> answered = AnswerWindowCommandLine(argc, argv, command)) {
-    return answered;
+namespace {
+
+constexpr const char* kProgram = "tavrune";
+
+// The help or the version: on the console, or in a box.
+int Answer(const std::string& text) {
+  if (forms::AnswersOnConsole()) {
+    std::cout << text;
+    return options::FinishStandardOutput(kProgram);
+  }
+  forms::ShowMessageBox(text, false);
+  return 0;
+}
+
+}  // namespace
+
+std::optional<int> PrepareWindowStart(const std::vector<std::string>& arguments,
+                                      WindowCommandLine& command) {
+  try {
+    command = ParseWindowCommandLine(arguments);
+  } catch (const WindowUsageError& error) {
+    if (forms::AnswersOnConsole()) return options::ReportUsageError(kProgram, error.what());
+    forms::ShowMessageBox(
+        std::string(kProgram) + ": " + error.what() + "\nTry '" + kProgram + " --help'.", true);
+    return 2;
+  }
+  switch (command.action) {
+    case WindowCommandLine::Action::ShowHelp:
+      return Answer(WindowUsageText());
+    case WindowCommandLine::Action::ShowVersion:
+      return Answer(WindowVersionText());
+    case WindowCommandLine::Action::ShowWindow:
+      break;
   }
   if (command.folder) {
-#ifdef Q_OS_WIN
-    const std::string reason = EnterDataFolder(*command.folder);
-#else
-    // By its bytes: a name that is not UTF-8 opens too.
-    const std::string reason = command.folder_bytes.empty()
-                                   ? EnterDataFolder(*command.folder)
-                                   : EnterDataFolderByBytes(command.folder_bytes);
-#endif
+    const std::filesystem::path folder = FolderPath(*command.folder);
+    const std::string reason = EnterDataFolder(folder);
     if (!reason.empty()) {
-      const std::string name = command.folder_bytes.empty()
-                                   ? command.folder->toLocal8Bit().toStdString()
-                                   : command.folder_bytes;
-      std::cerr << "tavrune: " << name << ": " << reason << '\n' << std::flush;
+      forms::ShowStartFailure(std::string(kProgram) + ": " + *command.folder + ": " + reason,
+                              CannotOpenFolderMessage(folder, reason));
       return 1;
     }
   }
-  if (const std::optional<std::string> missing =
-          MissingDisplay(command.platform, command.display_given)) {
-    std::cerr << "tavrune: " << *missing << '\n' << std::flush;
-    return 1;
-  }
   return std::nullopt;
+}
+
+void AcceptDroppedFolders() {
+  forms::AcceptFolderDrops(*Form1, [](const std::filesystem::path& folder) {
+    forms::DispatchEvent([&folder] { OpenDataFolder(folder); });
+  });
+}
+
+void CreateMainWindow(const WindowCommandLine& command) {
+  if (!command.folder) forms::DispatchEvent([] { AskForDataFolderIfNone(); });
+  forms::Application->CreateForm(Form1);
+  AcceptDroppedFolders();
 }
 
 }  // namespace keldo::gui

@@ -2,10 +2,11 @@
 # own (wine_xvfb_test.sh), one at a time: they share the wine prefix, whose
 # desktop process must not outlive its screen.
 add_executable(gui_win32_form_test win32_form_test.cpp)
-target_link_libraries(gui_win32_form_test PRIVATE keldo::tavrune1 keldo::test_support comctl32
-                      keldo::warnings GTest::gtest GTest::gtest_main)
+target_link_libraries(gui_win32_form_test PRIVATE keldo::window_start_common keldo::test_support
+                      comctl32 keldo::warnings GTest::gtest GTest::gtest_main)
 target_compile_definitions(gui_win32_form_test PRIVATE
-  KELDO_TAVRUNE_BINARY="$<TARGET_FILE:tavrune>")
+  KELDO_TAVRUNE_BINARY="$<TARGET_FILE:tavrune>" KELDO_PROJECT_VERSION="${PROJECT_VERSION}"
+  KELDO_PROJECT_VERSION_WIDE=L"${PROJECT_VERSION}")
 add_dependencies(gui_win32_form_test tavrune)
 # MAINICON and the manifest, as the program carries them.
 keldo_add_windows_resources(gui_win32_form_test)

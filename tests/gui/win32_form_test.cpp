@@ -11,11 +11,13 @@
 #endif
 #include <windows.h>
 
-// After <windows.h>, whose types it uses.
+// After <windows.h>, whose types they use.
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +33,7 @@
 #include "gui/forms/win32/text.hpp"
 #include "gui/tavrune1.hpp"
 #include "gui/tavrune1_design.hpp"
+#include "gui/window_start.hpp"
 #include "keldo/io/windows_file_system.hpp"
 #include "keldo/run/planet_table.hpp"
 #include "support/coefficient_fixtures.hpp"
@@ -724,6 +727,7 @@ TEST(Win32Program, StartRequestDecidesHowTheWindowShows) {
                 {SW_SHOWMAXIMIZED, true, false},
                 {SW_SHOWMINNOACTIVE, false, true}};
   testing::TempDir dir;
+  std::filesystem::create_directory(dir / "lowprec");  // no folder dialog first
   for (const auto& start : starts) {
     SCOPED_TRACE(start.show);
     STARTUPINFOW startup{};
@@ -750,6 +754,309 @@ TEST(Win32Program, StartRequestDecidesHowTheWindowShows) {
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
   }
+}
+
+// What the real program answered: its exit code, and what it wrote to
+// standard output and standard error when it was given them.
+struct ProgramRun {
+  DWORD exit_code = 99;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(HANDLE pipe) {
+  std::string text;
+  char buffer[4096];
+  DWORD got = 0;
+  while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) != FALSE && got > 0) {
+    text.append(buffer, got);
+  }
+  return text;
+}
+
+// The top-level window of class `window_class` (and `caption`, when given)
+// that `process` shows, waited for up to ten seconds; null when the
+// process ends first.
+HWND WaitForWindowOf(const PROCESS_INFORMATION& process, const wchar_t* window_class,
+                     const wchar_t* caption = nullptr, int tries = 100) {
+  struct Search {
+    DWORD process_id;
+    const wchar_t* window_class;
+    const wchar_t* caption;
+    HWND found;
+  };
+  for (int i = 0; i < tries; ++i) {
+    Search search{process.dwProcessId, window_class, caption, nullptr};
+    ::EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          DWORD owner = 0;
+          ::GetWindowThreadProcessId(window, &owner);
+          if (owner == s->process_id && ::IsWindowVisible(window) != FALSE &&
+              ClassName(window) == s->window_class &&
+              (s->caption == nullptr || WindowText(window) == s->caption)) {
+            s->found = window;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.found != nullptr) return search.found;
+    if (::WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0) return nullptr;
+  }
+  return nullptr;
+}
+
+// Starts tavrune.exe with `arguments` in `directory`: with pipes for its
+// standard output and error when `console` (as a console or a script
+// starting it gives them), else with none, as Explorer and the Start menu
+// start it. `while_running` sees the process before it is waited for.
+ProgramRun RunProgram(const std::wstring& arguments, const std::filesystem::path& directory,
+                      bool console,
+                      const std::function<void(const PROCESS_INFORMATION&)>& while_running = {}) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE out_read = nullptr;
+  HANDLE out_write = nullptr;
+  HANDLE err_read = nullptr;
+  HANDLE err_write = nullptr;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  if (console) {
+    ::CreatePipe(&out_read, &out_write, &inherit, 0);
+    ::CreatePipe(&err_read, &err_write, &inherit, 0);
+    ::SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = out_write;
+    startup.hStdError = err_write;
+  }
+  std::wstring command = L"\"" + forms::WideDisplayText(KELDO_TAVRUNE_BINARY) + L"\" " + arguments;
+  PROCESS_INFORMATION process{};
+  ProgramRun run;
+  if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, console ? TRUE : FALSE,
+                       console ? 0 : DETACHED_PROCESS, nullptr, directory.c_str(), &startup,
+                       &process) == FALSE) {
+    ADD_FAILURE() << "cannot start " << KELDO_TAVRUNE_BINARY;
+    return run;
+  }
+  if (console) {
+    ::CloseHandle(out_write);
+    ::CloseHandle(err_write);
+  }
+  if (while_running) while_running(process);
+  if (::WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << "the program did not end";
+    ::TerminateProcess(process.hProcess, 98);
+    ::WaitForSingleObject(process.hProcess, 5000);
+  }
+  ::GetExitCodeProcess(process.hProcess, &run.exit_code);
+  if (console) {
+    run.out = ReadAll(out_read);
+    run.err = ReadAll(err_read);
+    ::CloseHandle(out_read);
+    ::CloseHandle(err_read);
+  }
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return run;
+}
+
+// A message box of the program (class #32770 with a static text): its
+// caption and text; OK closes it.
+struct ProgramBox {
+  bool shown = false;
+  std::wstring caption;
+  std::wstring text;
+};
+ProgramBox CloseBoxOf(const PROCESS_INFORMATION& process) {
+  ProgramBox box;
+  HWND window = WaitForWindowOf(process, L"#32770");
+  if (window == nullptr) return box;
+  box.shown = true;
+  box.caption = WindowText(window);
+  box.text = WindowText(::GetDlgItem(window, 0xFFFF));
+  ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && ::IsWindow(window) != FALSE; ++i) ::Sleep(50);
+  return box;
+}
+
+std::string WithoutCarriageReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
+// --help and --version answer on the standard output the program was
+// given, with status 0, and wrong arguments on standard error with 2.
+TEST(Win32Program, AnswersItsCommandLineOnTheConsole) {
+  const struct {
+    const wchar_t* arguments;
+    DWORD exit_code;
+    std::string out_begins;
+    std::string err_begins;
+  } cases[] = {
+      {L"--help", 0, "Usage: tavrune [FOLDER]\n", ""},
+      {L"-h", 0, "Usage: tavrune [FOLDER]\n", ""},
+      {L"--version", 0, "tavrune " KELDO_PROJECT_VERSION "\n", ""},
+      {L"-v", 0, "tavrune " KELDO_PROJECT_VERSION "\n", ""},
+      {L"--frobnicate", 2, "",
+       "tavrune: unrecognised option '--frobnicate'\nTry 'tavrune --help'.\n"},
+      {L"a b", 2, "", "tavrune: only one folder may be given, not 'b' as well\n"},
+      // The toolkit options of the Qt window mean nothing here.
+      {L"-platform offscreen", 2, "", "tavrune: unrecognised option '-platform'\n"},
+  };
+  testing::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(forms::Narrow(c.arguments));
+    const ProgramRun run = RunProgram(c.arguments, dir.Path(), true);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    const std::string out = WithoutCarriageReturns(run.out);
+    const std::string err = WithoutCarriageReturns(run.err);
+    EXPECT_TRUE(out.starts_with(c.out_begins)) << out;
+    EXPECT_TRUE(err.starts_with(c.err_begins)) << err;
+    if (c.out_begins.empty()) {
+      EXPECT_EQ(out, "");
+    }
+    if (c.err_begins.empty()) {
+      EXPECT_EQ(err, "");
+    }
+  }
+}
+
+// Started with no console, as from Explorer: the same answers in a box
+// captioned with the application title.
+TEST(Win32Program, AnswersItsCommandLineInABoxWithoutAConsole) {
+  const struct {
+    const wchar_t* arguments;
+    DWORD exit_code;
+    std::wstring text_begins;
+  } cases[] = {
+      {L"--help", 0, L"Usage: tavrune [FOLDER]\n"},
+      {L"--version", 0, L"tavrune " KELDO_PROJECT_VERSION_WIDE},
+      {L"--frobnicate", 2, L"tavrune: unrecognised option '--frobnicate'\nTry 'tavrune --help'."},
+  };
+  testing::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(forms::Narrow(c.arguments));
+    ProgramBox box;
+    const ProgramRun run = RunProgram(c.arguments, dir.Path(), false,
+                                      [&](const PROCESS_INFORMATION& p) { box = CloseBoxOf(p); });
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    ASSERT_TRUE(box.shown);
+    EXPECT_EQ(box.caption, L"tavrune");
+    std::wstring text = box.text;
+    std::erase(text, L'\r');
+    EXPECT_TRUE(text.starts_with(c.text_begins)) << forms::Narrow(text);
+  }
+}
+
+// A folder argument that cannot be entered: one box, captioned with the
+// application title, naming the folder and the reason; no window.
+TEST(Win32Program, FolderThatCannotBeEnteredGivesOneBox) {
+  testing::TempDir dir;
+  const std::wstring missing = (dir.Path() / L"no such folder").wstring();
+  for (bool console : {false, true}) {
+    SCOPED_TRACE(console);
+    ProgramBox box;
+    ProgramBox second;
+    bool window = true;
+    const ProgramRun run =
+        RunProgram(L"\"" + missing + L"\"", dir.Path(), console, [&](const PROCESS_INFORMATION& p) {
+          box = CloseBoxOf(p);
+          second = CloseBoxOf(p);
+          window = WaitForWindowOf(p, L"TForm1") != nullptr;
+        });
+    EXPECT_EQ(run.exit_code, 1u);
+    ASSERT_TRUE(box.shown);
+    EXPECT_FALSE(second.shown);
+    EXPECT_FALSE(window);
+    EXPECT_EQ(box.caption, L"tavrune");
+    const std::wstring begins = L"Cannot open the folder " + missing + L": ";
+    EXPECT_TRUE(box.text.starts_with(begins)) << forms::Narrow(box.text);
+    EXPECT_GT(box.text.size(), begins.size());  // the reason
+  }
+}
+
+// Started where there is no data, as the Start menu starts it: the
+// system's folder picker first, and no failure box; cancelled, the window
+// opens all the same. Started with a folder argument, or where there is
+// data, no picker.
+TEST(Win32Program, StartedWithoutDataAsksForTheFolder) {
+  testing::TempDir empty;
+  testing::TempDir data;
+  std::filesystem::create_directory(data / "higprec");
+  const struct {
+    const char* what;
+    std::filesystem::path directory;
+    std::wstring arguments;
+    bool picker;
+  } cases[] = {
+      {"no data", empty.Path(), L"", true},
+      {"data here", data.Path(), L"", false},
+      {"a folder argument", empty.Path(), L"\"" + data.Path().wstring() + L"\"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool picker = false;
+    bool failure_box = false;
+    bool window = false;
+    const ProgramRun run = RunProgram(c.arguments, c.directory, false, [&](const auto& p) {
+      HWND first = nullptr;
+      for (int i = 0; i < 100 && first == nullptr; ++i) {
+        first = WaitForWindowOf(p, L"#32770", nullptr, 1);
+        if (first == nullptr) first = WaitForWindowOf(p, L"TForm1", nullptr, 1);
+      }
+      ASSERT_NE(first, nullptr);
+      picker = WindowText(first) == L"Open a Data Folder";
+      failure_box = !picker && ClassName(first) == L"#32770";
+      if (picker) ::PostMessageW(first, WM_COMMAND, IDCANCEL, 0);
+      HWND form = WaitForWindowOf(p, L"TForm1", L"KELDO Converter");
+      window = form != nullptr;
+      if (window) ::PostMessageW(form, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(picker, c.picker);
+    EXPECT_FALSE(failure_box);
+    EXPECT_TRUE(window);
+    EXPECT_EQ(run.exit_code, 0u);
+  }
+}
+
+// What Explorer hands a window that takes dropped files.
+HGLOBAL DroppedFiles(const std::vector<std::wstring>& names) {
+  std::size_t characters = 1;
+  for (const std::wstring& name : names) characters += name.size() + 1;
+  HGLOBAL memory = ::GlobalAlloc(GHND, sizeof(DROPFILES) + characters * sizeof(wchar_t));
+  auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  auto* text = reinterpret_cast<wchar_t*>(drop + 1);
+  for (const std::wstring& name : names) {
+    std::copy(name.begin(), name.end(), text);
+    text += name.size() + 1;
+  }
+  ::GlobalUnlock(memory);
+  return memory;
+}
+
+TEST_F(Win32FormTest, ADroppedFolderIsTheFolderOfTheNextRuns) {
+  testing::TempDir before;
+  testing::TempDir dropped;
+  std::filesystem::create_directory(dropped / "lowprec");
+  testing::WriteBytes(dropped / "ixsat.pas", "unit ixsat;");
+  const CurrentDirectory inside(before.Path());
+  gui::AcceptDroppedFolders();
+  EXPECT_NE(::GetWindowLongPtrW(form_->Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+  const std::vector<std::wstring> refused[] = {
+      {(dropped / "ixsat.pas").wstring()},
+      {dropped.Path().wstring(), before.Path().wstring()},
+      {(dropped / "missing").wstring()},
+  };
+  for (const auto& names : refused) {
+    ::SendMessageW(form_->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(DroppedFiles(names)), 0);
+    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), before.Path()));
+  }
+  ::SendMessageW(form_->Handle(), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(DroppedFiles({dropped.Path().wstring()})), 0);
+  EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), dropped.Path()));
 }
 
 }  // namespace

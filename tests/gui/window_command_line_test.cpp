@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gui/window_command_line.hpp"
 #include "support/subprocess.hpp"
@@ -46,6 +47,18 @@ Answer RunProgram(const QStringList& arguments, const QString& display = {}) {
   return answer;
 }
 
+// The program's arguments as the command line gives them to it.
+std::vector<std::string> Words(const QStringList& arguments) {
+  std::vector<std::string> words{"tavrune"};
+  for (const QString& argument : arguments) words.push_back(argument.toStdString());
+  return words;
+}
+
+std::optional<QString> Text(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return QString::fromStdString(*text);
+}
+
 }  // namespace
 
 class WindowCommandLineTest : public QObject {
@@ -83,11 +96,10 @@ class WindowCommandLineTest : public QObject {
     QFETCH(Action, action);
     QFETCH(std::optional<QString>, folder);
     QFETCH(std::optional<QString>, platform);
-    arguments.prepend(QStringLiteral("tavrune"));
-    const gui::WindowCommandLine command = gui::ParseWindowCommandLine(arguments);
+    const gui::WindowCommandLine command = gui::ParseWindowCommandLine(Words(arguments));
     QCOMPARE(command.action, action);
-    QCOMPARE(command.folder, folder);
-    QCOMPARE(command.platform, platform);
+    QCOMPARE(Text(command.folder), folder);
+    QCOMPARE(Text(command.platform), platform);
   }
 
   void refuses_data() {
@@ -112,9 +124,8 @@ class WindowCommandLineTest : public QObject {
   void refuses() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    arguments.prepend(QStringLiteral("tavrune"));
     try {
-      gui::ParseWindowCommandLine(arguments);
+      gui::ParseWindowCommandLine(Words(arguments));
       QFAIL("accepted");
     } catch (const gui::WindowUsageError& error) {
       QCOMPARE(QString::fromStdString(error.what()), message);

@@ -15,10 +15,10 @@
 #include <memory>
 
 #include "gui/data_folder.hpp"
-#include "gui/folder_drop.hpp"
 #include "gui/forms/qt/application.hpp"
 #include "gui/modal_box_watch.hpp"
 #include "gui/tavrune1.hpp"
+#include "gui/window_start.hpp"
 #include "support/coefficient_fixtures.hpp"
 #include "support/current_directory.hpp"
 #include "support/temp_dir.hpp"
@@ -141,7 +141,7 @@ class WindowInputTest : public QObject {
     testing::TempDir dropped;
     std::filesystem::create_directory(dropped / "lowprec");
     const CurrentDirectory inside(before.Path());
-    const gui::FolderDrop drop(*Form1);
+    gui::AcceptDroppedFolders();
     QVERIFY(Form1->acceptDrops());
 
     // A file, two folders or a remote folder are refused.
@@ -184,7 +184,7 @@ class WindowInputTest : public QObject {
     const std::filesystem::path folder = base / name.toStdString();
     std::filesystem::create_directories(folder / "lowprec");
     const CurrentDirectory inside(before.Path());
-    const gui::FolderDrop drop(*Form1);
+    gui::AcceptDroppedFolders();
     const std::filesystem::path canonical_base = std::filesystem::canonical(base.Path());
     QMimeData data;
     data.setData(
@@ -215,7 +215,7 @@ class WindowInputTest : public QObject {
     if (holds_data) std::filesystem::create_directory(start / "lowprec");
     const CurrentDirectory inside(start.Path());
     const FolderDialogAnswer answer(cancel ? QString() : Text(chosen.Path()));
-    gui::AskForDataFolderIfNone(nullptr);
+    gui::AskForDataFolderIfNone();
     QCOMPARE(answer.Shown(), !holds_data);
     if (!holds_data) QCOMPARE(answer.Title(), QStringLiteral("Open a Data Folder"));
     const bool moved = !holds_data && !cancel;

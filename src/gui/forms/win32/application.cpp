@@ -41,7 +41,9 @@ std::wstring TApplication::TitleOf(std::wstring_view path) {
   return std::wstring(reinterpret_cast<const wchar_t*>(title.data()), title.size());
 }
 
-TApplication::TApplication() : title_(TitleOf(ExecutablePath())) {
+std::wstring TApplication::ProgramTitle() { return TitleOf(ExecutablePath()); }
+
+TApplication::TApplication() : title_(ProgramTitle()) {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   icon_ = static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON,
                                           ::GetSystemMetrics(SM_CXICON),

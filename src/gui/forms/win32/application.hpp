@@ -46,8 +46,10 @@ class TApplication {
   TApplication& operator=(const TApplication&) = delete;
 
   const std::wstring& Title() const noexcept { return title_; }
-  // The title of an executable at `path` (ApplicationTitle).
+  // The title of an executable at `path` (ApplicationTitle), and of this
+  // program's.
   static std::wstring TitleOf(std::wstring_view path);
+  static std::wstring ProgramTitle();
   HWND Handle() const noexcept { return handle_; }
   HICON Icon() const noexcept { return icon_; }
   HICON SmallIcon() const noexcept { return small_icon_; }

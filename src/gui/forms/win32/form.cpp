@@ -1,10 +1,15 @@
 #include "gui/forms/win32/form.hpp"
 
+// DragAcceptFiles, DragQueryFileW
+#include <shellapi.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "gui/forms/tab_order.hpp"
 #include "gui/forms/win32/application.hpp"
@@ -195,6 +200,11 @@ HWND TForm::FirstTabStop() const {
   return ::GetNextDlgTabItem(handle_, nullptr, FALSE);
 }
 
+void TForm::AcceptFolderDrops(FolderDropped dropped) {
+  folder_dropped_ = std::move(dropped);
+  if (handle_ != nullptr) ::DragAcceptFiles(handle_, folder_dropped_ ? TRUE : FALSE);
+}
+
 void TForm::Close() {
   if (handle_ != nullptr) ::PostMessageW(handle_, WM_CLOSE, 0, 0);
 }
@@ -376,6 +386,20 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       const bool main_form = Application != nullptr && Application->MainForm() == this;
       ::DestroyWindow(window);
       if (main_form) ::PostQuitMessage(0);
+      return 0;
+    }
+    case WM_DROPFILES: {
+      auto* drop = reinterpret_cast<HDROP>(wparam);
+      std::wstring name;
+      if (::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
+        name.resize(::DragQueryFileW(drop, 0, nullptr, 0) + 1);
+        name.resize(::DragQueryFileW(drop, 0, name.data(), static_cast<UINT>(name.size())));
+      }
+      ::DragFinish(drop);
+      std::error_code error;
+      if (!name.empty() && folder_dropped_ && std::filesystem::is_directory(name, error)) {
+        folder_dropped_(std::filesystem::path(name));
+      }
       return 0;
     }
     case WM_NCDESTROY:

@@ -37,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gui/forms/backend.hpp"
 #include "gui/forms/design.hpp"
 #include "gui/forms/design_scaling.hpp"
 #include "gui/forms/win32/controls.hpp"
@@ -60,6 +61,11 @@ class TForm : public TObject {
   void Close();
 
   ScaleFactor DesignScale() const noexcept { return scale_; }
+
+  // Takes files dropped on the window (DragAcceptFiles): a drop of one
+  // folder calls `dropped` with it (WM_DROPFILES comes once the drop has
+  // ended); any other drop is refused.
+  void AcceptFolderDrops(FolderDropped dropped);
 
   // The design's controls, in its order.
   const std::vector<std::unique_ptr<TControl>>& Controls() const noexcept { return controls_; }
@@ -107,6 +113,7 @@ class TForm : public TObject {
   POINT scrolled_{0, 0};
   ScaleFactor scale_;
   HWND focused_ = nullptr;
+  FolderDropped folder_dropped_;
 };
 
 }  // namespace keldo::forms

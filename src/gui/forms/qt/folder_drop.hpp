@@ -1,25 +1,25 @@
-// FolderDrop: a folder dropped onto a window becomes the data folder of the
-// next runs (OpenDataFolder).
+// FolderDrop: makes a window take a dropped folder (AcceptFolderDrops).
 //
 // It watches the window's drag and drop events from outside, so the window
 // itself keeps its design. A drag is accepted only when it carries exactly
-// one local folder; anything else is refused and the cursor shows so. A
-// folder that cannot be entered goes to the failure display.
+// one local folder; anything else is refused and the cursor shows so.
 #pragma once
 
 #include <QObject>
 #include <string>
 
+#include "gui/forms/backend.hpp"
+
 class QEvent;
 class QMimeData;
 class QWidget;
 
-namespace keldo::gui {
+namespace keldo::forms {
 
 class FolderDrop : public QObject {
  public:
-  // Makes `window` accept drops; `window` must outlive this object.
-  explicit FolderDrop(QWidget& window);
+  // Makes `window` accept drops; the object is a child of `window`.
+  FolderDrop(QWidget& window, FolderDropped dropped);
   ~FolderDrop() override;
   FolderDrop(const FolderDrop&) = delete;
   FolderDrop& operator=(const FolderDrop&) = delete;
@@ -33,6 +33,7 @@ class FolderDrop : public QObject {
 
  private:
   QWidget& window_;
+  FolderDropped dropped_;
 };
 
-}  // namespace keldo::gui
+}  // namespace keldo::forms

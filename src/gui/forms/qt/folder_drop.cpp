@@ -1,4 +1,4 @@
-#include "gui/folder_drop.hpp"
+#include "gui/forms/qt/folder_drop.hpp"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -8,18 +8,17 @@
 #include <QWidget>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
-#include "gui/data_folder.hpp"
-#include "gui/forms/qt/application.hpp"
+namespace keldo::forms {
 
-namespace keldo::gui {
-
-FolderDrop::FolderDrop(QWidget& window) : window_(window) {
+FolderDrop::FolderDrop(QWidget& window, FolderDropped dropped)
+    : QObject(&window), window_(window), dropped_(std::move(dropped)) {
   window_.setAcceptDrops(true);
   window_.installEventFilter(this);
 }
 
-FolderDrop::~FolderDrop() { window_.removeEventFilter(this); }
+FolderDrop::~FolderDrop() = default;  // the toolkit drops the filter with it
 
 std::string FolderDrop::DroppedFolder(const QMimeData* data) {
   if (data == nullptr || !data->hasUrls()) return {};
@@ -58,7 +57,10 @@ bool FolderDrop::eventFilter(QObject* watched, QEvent* event) {
       // After the drop has ended, so that a failure box does not hold up the
       // program the folder came from.
       QMetaObject::invokeMethod(
-          this, [folder] { forms::DispatchEvent([&folder] { OpenDataFolderByBytes(folder); }); },
+          this,
+          [this, folder] {
+            if (dropped_) dropped_(std::filesystem::path(folder));
+          },
           Qt::QueuedConnection);
       return true;
     }
@@ -67,4 +69,4 @@ bool FolderDrop::eventFilter(QObject* watched, QEvent* event) {
   }
 }
 
-}  // namespace keldo::gui
+}  // namespace keldo::forms
