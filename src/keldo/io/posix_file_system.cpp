@@ -4,6 +4,9 @@
 //                                  system-call seam, failures, cleanup
 //                                  registrations, listing, renaming,
 //                                  removing, writing a directory through
+//   posix_calls.hpp                PosixCalls: the system calls the layer
+//                                  makes through the seam, which tests
+//                                  replace to make them fail
 //   posix_descriptors.hpp          what the files share: descriptors,
 //                                  retries, paths, writing through
 //   posix_input_file.cpp           OpenForReading and the input files
