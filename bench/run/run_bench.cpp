@@ -34,7 +34,8 @@
 // PeakMemory/N: a Low run with N element records per file. A counting
 // allocator reports peak_heap_bytes, the most heap the run held at once
 // beyond what was held before it; it must not grow with N (N = 20 and
-// N = 1000, 50 times the records).
+// N = 1000, 50 times the records). if_changed_peak_heap_bytes is the same
+// for an --if-changed run over units that differ at their last byte.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -405,13 +406,22 @@ void PeakMemory(benchmark::State& state) {
   keldo::sample::WriteSampleModel(dir.Path(), keldo::PrecisionModel::Low, options);
   keldo::PosixFileSystem files(dir.Path());
   std::size_t peak_growth = 0;
+  std::size_t if_changed_peak_growth = 0;
   for (auto _ : state) {
-    const std::size_t before = g_heap_bytes.load();
+    std::size_t before = g_heap_bytes.load();
     g_heap_peak.store(before);
     keldo::ConversionRun(keldo::PrecisionModel::Low, {}, files);
     peak_growth = std::max(peak_growth, g_heap_peak.load() - before);
+    // --if-changed over units that differ at the end: compared, then copied.
+    SetLastByte(dir.Path() / "elsat.pas", ' ');
+    before = g_heap_bytes.load();
+    g_heap_peak.store(before);
+    keldo::ConversionRun(keldo::PrecisionModel::Low, {}, files, files, {.only_if_changed = true});
+    if_changed_peak_growth = std::max(if_changed_peak_growth, g_heap_peak.load() - before);
   }
   state.counters["peak_heap_bytes"] = benchmark::Counter(static_cast<double>(peak_growth));
+  state.counters["if_changed_peak_heap_bytes"] =
+      benchmark::Counter(static_cast<double>(if_changed_peak_growth));
   state.counters["records"] = benchmark::Counter(96.0 * static_cast<double>(state.range(0)));
 }
 BENCHMARK(PeakMemory)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
