@@ -165,6 +165,20 @@ TEST(ByteVector, TopBitsGivesLaneIAsBitI) {
   }
 }
 
+// Splat: every lane the byte, for every byte.
+TEST(ByteVector, SplatSetsEveryLaneToTheByte) {
+  for (unsigned b = 0; b < 256; ++b) {
+    Lanes expected{};
+    expected.fill(static_cast<std::uint8_t>(b));
+    Lanes native{};
+    Lanes scalar{};
+    NativeBytes::Splat(static_cast<std::uint8_t>(b)).Store(native.data());
+    ScalarBytes::Splat(static_cast<std::uint8_t>(b)).Store(scalar.data());
+    EXPECT_EQ(native, expected) << b;
+    EXPECT_EQ(scalar, expected) << b;
+  }
+}
+
 // AllSet and AllClear, on compare results (every lane 0x00 or 0xFF), look
 // at every lane.
 TEST(ByteVector, AllSetAndAllClearSeeEveryLane) {

@@ -53,8 +53,8 @@ void RejectNul(std::string_view field) {
 // Replaces the first "D" by "E" and checks the text as a single, in full.
 void CheckCoefficientFully(CoefficientText& field) {
   const std::string_view text = TextOf(field);
-  const std::size_t d = text.find('D');
-  if (d != std::string_view::npos) field[d] = 'E';
+  const std::size_t d = text.find(kFieldLetter);
+  if (d != std::string_view::npos) field[d] = LetterMadeE(field[d]);
   RejectNul(text);
   CheckSingle(ParseReal(text, kPoint));
 }

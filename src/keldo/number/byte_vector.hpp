@@ -9,8 +9,9 @@
 //   other target, and the reference the other two are tested against. It gives
 //   the same lanes, so a check written on these operations answers the
 //   same on every target.
-// NativeBytes is the target's own. Only the check's implementation includes
-// this header, so no public header carries a vector type.
+// NativeBytes is the target's own. Only the check's implementation and the
+// syntax scan (real_syntax.cpp) include this header, so no public header
+// carries a vector type.
 #pragma once
 
 #include <bit>
@@ -45,6 +46,12 @@ class ScalarBytes {
   }
   // The same, from 16-byte aligned bytes.
   static ScalarBytes LoadAligned(const void* bytes) noexcept { return Load(bytes); }
+  // Every lane `byte`.
+  static ScalarBytes Splat(std::uint8_t byte) noexcept {
+    ScalarBytes v;
+    v.words_[0] = v.words_[1] = 0x0101010101010101u * byte;
+    return v;
+  }
   void Store(void* bytes) const noexcept {
     std::uint64_t words[2] = {words_[0], words_[1]};
     if constexpr (std::endian::native == std::endian::big) {
@@ -148,6 +155,9 @@ class SseBytes {
     return SseBytes(_mm_load_si128(static_cast<const __m128i*>(bytes)));
   }
   void Store(void* bytes) const noexcept { _mm_storeu_si128(static_cast<__m128i*>(bytes), v_); }
+  static SseBytes Splat(std::uint8_t byte) noexcept {
+    return SseBytes(_mm_set1_epi8(static_cast<char>(byte)));
+  }
   static SseBytes Equal(SseBytes a, SseBytes b) noexcept {
     return SseBytes(_mm_cmpeq_epi8(a.v_, b.v_));
   }
@@ -188,6 +198,7 @@ class NeonBytes {
   }
   static NeonBytes LoadAligned(const void* bytes) noexcept { return Load(bytes); }
   void Store(void* bytes) const noexcept { vst1q_u8(static_cast<std::uint8_t*>(bytes), v_); }
+  static NeonBytes Splat(std::uint8_t byte) noexcept { return NeonBytes(vdupq_n_u8(byte)); }
   static NeonBytes Equal(NeonBytes a, NeonBytes b) noexcept {
     return NeonBytes(vceqq_u8(a.v_, b.v_));
   }

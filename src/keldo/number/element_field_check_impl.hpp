@@ -141,17 +141,21 @@ constexpr const std::array<LaneBytes, 32>& FastLaneBytesFor(ExponentLetters lett
   return letters == ExponentLetters::kE ? kFastLaneBytesE : kFastLaneBytesEOrD;
 }
 
-// An exponent letter ("D", "E" or "e") with its lowest bit set is itself
-// with "D" made "E": one OR instead of a compare or a table, for a byte
-// the lanes have vouched is a letter.
+// An exponent letter with its lowest bit set is LetterMadeE of it: one OR
+// instead of a compare or a table, for a byte the lanes have vouched is a
+// letter (MakeVouchedLetterE).
 constexpr bool SettingBitZeroMakesDE(const std::array<std::uint8_t, 256>& table) noexcept {
   for (std::size_t b = 0; b < 256; ++b) {
     if ((table[b] & real_syntax_detail::kLetterClass) == 0) continue;
-    if ((b | 1) != (b == 'D' ? std::size_t{'E'} : b)) return false;
+    const char letter = static_cast<char>(static_cast<unsigned char>(b));
+    if (static_cast<char>(b | 1) != LetterMadeE(letter)) return false;
   }
   return true;
 }
 static_assert(SettingBitZeroMakesDE(kClassTableE) && SettingBitZeroMakesDE(kClassTableEOrD));
+
+// LetterMadeE of a byte the lanes vouch is an exponent letter.
+KELDO_SCAN_INLINE void MakeVouchedLetterE(char& letter) noexcept { letter |= 1; }
 
 }  // namespace element_field_detail
 
@@ -230,18 +234,10 @@ KELDO_SCAN_INLINE Bytes ElementFieldCheck::LoadField(const char* field) noexcept
 
 template <typename Bytes, std::size_t N>
 KELDO_SCAN_INLINE std::size_t ElementFieldCheck::LayoutKey(const Bytes& v) noexcept {
-  constexpr auto kAll = [](std::uint8_t byte) {
-    std::array<std::uint8_t, kLanes> lanes{};
-    lanes.fill(byte);
-    return lanes;
-  };
-  alignas(16) static constexpr std::array<std::uint8_t, kLanes> kZeros = kAll('0');
-  alignas(16) static constexpr std::array<std::uint8_t, kLanes> kNines = kAll('9');
-  alignas(16) static constexpr std::array<std::uint8_t, kLanes> kPoints = kAll('.');
   constexpr std::uint32_t kField = N >= kLanes ? 0xFFFFu : (std::uint32_t{1} << N) - 1;
-  const std::uint32_t digits = Bytes::TopBits(
-      Bytes::InRange(v, Bytes::LoadAligned(kZeros.data()), Bytes::LoadAligned(kNines.data())));
-  const std::uint32_t points = Bytes::TopBits(Bytes::Equal(v, Bytes::LoadAligned(kPoints.data())));
+  const std::uint32_t digits =
+      Bytes::TopBits(Bytes::InRange(v, Bytes::Splat('0'), Bytes::Splat('9')));
+  const std::uint32_t points = Bytes::TopBits(Bytes::Equal(v, Bytes::Splat('.')));
   // Fibonacci hashing: the top bits of the product spread the places.
   static_assert(kKeys == 256);
   return (((digits | points << 16) & (kField | kField << 16)) * 0x9E3779B1u) >> 24;
@@ -462,7 +458,6 @@ KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::CheckRunMakingLettersEUsing(
   constexpr std::size_t count = Count;
   constexpr std::uint32_t all = count == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << count) - 1;
   constexpr std::size_t size = N * count;
-  const auto make_e = [](char& c) { c = c == 'D' ? 'E' : c; };
 
   if (run_.width == N && run_.count == count && layouts_[run_.layout].max_power == max_power) {
     const Layout& layout = layouts_[run_.layout];
@@ -480,10 +475,10 @@ KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::CheckRunMakingLettersEUsing(
     }
     if (fit) {
       if (layout.letter != std::string_view::npos) {
-        // "D" made "E"; the other letters stay (SettingBitZeroMakesDE).
         char* const letters = fields + layout.letter;
 #pragma GCC unroll 32
-        for (std::size_t j = 0; j < count; ++j) letters[j * N] |= 1;
+        for (std::size_t j = 0; j < count; ++j)
+          element_field_detail::MakeVouchedLetterE(letters[j * N]);
       }
       return all;
     }
@@ -505,7 +500,8 @@ KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::CheckRunMakingLettersEUsing(
       std::size_t other_forms = 0;
       for (std::size_t j = 0; j < count; ++j) {
         const std::size_t letter = layouts_[layouts[j]].letter;
-        if (letter != std::string_view::npos) fields[j * N + letter] |= 1;
+        if (letter != std::string_view::npos)
+          element_field_detail::MakeVouchedLetterE(fields[j * N + letter]);
         other_forms |= static_cast<std::size_t>(layouts[j] ^ layouts[0]);
       }
       // All of one layout: the run of that layout, the next run compared whole.
@@ -523,7 +519,7 @@ KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::CheckRunMakingLettersEUsing(
     std::size_t layout = kLayouts;
     if (SurelyPassesAt<Bytes, N>(field, max_power, letter, layout)) {
       sure |= std::uint32_t{1} << j;
-      if (letter != std::string_view::npos) make_e(field[letter]);
+      if (letter != std::string_view::npos) field[letter] = LetterMadeE(field[letter]);
     }
     if (j == 0) common = layout;
     one_form = one_form && layout == common;

@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "keldo/number/byte_vector.hpp"
 
 namespace keldo {
 
@@ -47,31 +45,38 @@ constexpr std::uint64_t NotByte(std::uint64_t v, char c) noexcept {
 }
 
 #if defined(__SSE2__)
+// Sixteen bytes at a time where the target's lanes are vectors; on the
+// lane operations the vector check is written on.
+using SixteenBytes = byte_vector::NativeBytes;
+
 // The classes of sixteen bytes, each as a byte mask: 0xFF where the byte is
 // of the class.
 struct SixteenClasses {
-  __m128i space;
-  __m128i digit;
-  __m128i minus;
-  __m128i sign;
-  __m128i mark;
-  __m128i letter;
+  SixteenBytes space;
+  SixteenBytes digit;
+  SixteenBytes minus;
+  SixteenBytes sign;
+  SixteenBytes mark;
+  SixteenBytes letter;
 };
 
 KELDO_SCAN_INLINE SixteenClasses ClassifySixteen(const char* bytes, char decimal_mark,
                                                  ExponentLetters letters) noexcept {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-  const auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-  const __m128i digit =
-      _mm_cmpeq_epi8(_mm_max_epu8(_mm_min_epu8(v, _mm_set1_epi8('9')), _mm_set1_epi8('0')), v);
-  const __m128i minus = is('-');
-  const __m128i letter = _mm_or_si128(is('E'), is('e'));
+  using Bytes = SixteenBytes;
+  const Bytes v = Bytes::Load(bytes);
+  const auto all = [](char c) { return Bytes::Splat(static_cast<std::uint8_t>(c)); };
+  const auto is = [&](char c) { return Bytes::Equal(v, all(c)); };
+  const Bytes minus = is('-');
+  Bytes letter = is(kExponentLetterBytes[0]);
+  for (std::size_t i = 1; i < ExponentLetterCount(letters); ++i) {
+    letter = Bytes::Or(letter, is(kExponentLetterBytes[i]));
+  }
   return {is(' '),
-          digit,
+          Bytes::InRange(v, all('0'), all('9')),
           minus,
-          _mm_or_si128(is('+'), minus),
+          Bytes::Or(is('+'), minus),
           is(decimal_mark),
-          letters == ExponentLetters::kEOrD ? _mm_or_si128(letter, is('D')) : letter};
+          letter};
 }
 
 #endif
@@ -114,7 +119,9 @@ class MaskedRuns {
       minus_ |= is('-');
       sign_ |= is('+') | is('-');
       mark_ |= is(decimal_mark);
-      letter_ |= is('E') | is('e') | (letters == ExponentLetters::kEOrD ? is('D') : 0);
+      for (std::size_t l = 0; l < ExponentLetterCount(letters); ++l) {
+        letter_ |= is(kExponentLetterBytes[l]);
+      }
     }
     Close(size);
   }
@@ -145,10 +152,8 @@ class MaskedRuns {
   KELDO_SCAN_INLINE void AddSixteen(const char* bytes, std::size_t at, std::size_t skip,
                                     char decimal_mark, ExponentLetters letters) noexcept {
     const SixteenClasses classes = ClassifySixteen(bytes, decimal_mark, letters);
-    const auto bits = [&](__m128i in_class) {
-      return (static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(in_class))) >>
-              skip)
-             << at;
+    const auto bits = [&](const SixteenBytes& in_class) {
+      return (std::uint64_t{SixteenBytes::TopBits(in_class)} >> skip) << at;
     };
     not_space_ |= bits(classes.space) ^ (std::uint64_t{0xFFFF} >> skip << at);
     not_digit_ |= bits(classes.digit) ^ (std::uint64_t{0xFFFF} >> skip << at);
@@ -192,8 +197,7 @@ class WordRuns {
   }
   bool Mark(std::size_t at) const noexcept { return at < size_ && begin_[at] == mark_; }
   bool Letter(std::size_t at) const noexcept {
-    return at < size_ && (begin_[at] == 'E' || begin_[at] == 'e' ||
-                          (begin_[at] == 'D' && letters_ == ExponentLetters::kEOrD));
+    return at < size_ && IsExponentLetter(begin_[at], letters_);
   }
 
  private:

@@ -31,6 +31,24 @@ namespace keldo {
 
 enum class ExponentLetters { kE, kEOrD };
 
+// The letter an element field may carry in place of "E", and the one
+// change the checks make to it: "D" read as "E".
+inline constexpr char kFieldLetter = 'D';
+constexpr char LetterMadeE(char c) noexcept { return c == kFieldLetter ? 'E' : c; }
+
+// The exponent letters: "E" and "e", and with ExponentLetters::kEOrD also
+// kFieldLetter. Every scan, class table and lane is made from this list.
+inline constexpr char kExponentLetterBytes[] = {'E', 'e', kFieldLetter};
+constexpr std::size_t ExponentLetterCount(ExponentLetters letters) noexcept {
+  return letters == ExponentLetters::kEOrD ? 3 : 2;
+}
+constexpr bool IsExponentLetter(char c, ExponentLetters letters) noexcept {
+  for (std::size_t i = 0; i < ExponentLetterCount(letters); ++i) {
+    if (c == kExponentLetterBytes[i]) return true;
+  }
+  return false;
+}
+
 struct RealSyntax {
   bool accepted = false;
   bool negative = false;
@@ -69,7 +87,7 @@ inline constexpr std::uint8_t kMarkClass = 8;
 inline constexpr std::uint8_t kLetterClass = 16;
 
 constexpr std::uint8_t ClassCode(char c, char decimal_mark, ExponentLetters letters) noexcept {
-  const bool letter = c == 'E' || c == 'e' || (c == 'D' && letters == ExponentLetters::kEOrD);
+  const bool letter = IsExponentLetter(c, letters);
   return static_cast<std::uint8_t>((IsDigit(c) ? kDigitClass : 0) | (IsSpace(c) ? kSpaceClass : 0) |
                                    (c == '+' || c == '-' ? kSignClass : 0) |
                                    (c == decimal_mark ? kMarkClass : 0) |
