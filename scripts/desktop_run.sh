@@ -17,9 +17,13 @@
 #      expects the failure message box, captioned with the application title;
 #      screenshot; closes the box;
 #   4. closes the window as a window manager would and expects exit code 0.
+# With --lock-held, step 2 is another: another conversion holds the
+# folder's lock; Start shows that the run waits (the status line changes),
+# a close as a window manager sends it gives the wait up, and the program
+# ends with exit code 0, the earlier units untouched.
 #
 #   desktop_run.sh [--folder DIR] [--argument] [--sample KELDO_SAMPLE]
-#                  [--convert TAVRUNE_CONVERT] [--failure] [--dpi DPI]
+#                  [--convert TAVRUNE_CONVERT] [--failure] [--dpi DPI] [--lock-held]
 #                  TAVRUNE SCREENSHOT
 #
 # With --argument the program starts in / and is given the working folder as
@@ -41,13 +45,14 @@ here=$(dirname "$(realpath "$0")")
 # shellcheck source=scripts/virtual_screen.sh
 . "$here/virtual_screen.sh"
 
-folder="" sample="" convert="" failure="" argument="" dpi=""
+folder="" sample="" convert="" failure="" argument="" dpi="" lock_held=""
 while [ $# -gt 2 ]; do
   case $1 in
     --folder) folder=$(realpath "$2"); shift 2 ;;
     --sample) sample=$(realpath "$2"); shift 2 ;;
     --convert) convert=$(realpath "$2"); shift 2 ;;
     --failure) failure=1; shift ;;
+    --lock-held) lock_held=1; shift ;;
     --argument) argument=1; shift ;;
     --dpi) dpi=$2; shift 2 ;;
     *) echo "desktop_run.sh: unknown option $1" >&2; exit 2 ;;
@@ -59,6 +64,7 @@ screenshot=$(realpath -m "$2")
 
 tools=(Xvfb xauth mcookie openbox import convert xdotool wmctrl xwininfo xprop)
 [ -z "$dpi" ] || tools+=(xrdb)
+[ -z "$lock_held" ] || tools+=(flock)
 for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
@@ -187,7 +193,44 @@ click_start() {
 }
 units_written() { [ -f ixsat.pas ] && [ -f elsat.pas ]; }
 
-if [ -d lowprec ]; then
+# status_line FILE: the status label (24, 32, 265 by 17 in the client
+# area) as on the screen now, as pixels in FILE.
+status_line() {
+  local info left top
+  info=$(xwininfo -id "$window")
+  left=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
+  top=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
+  import -window root -crop "265x17+$((left + 24))+$((top + 32))" "$1"
+}
+status_changed() {
+  status_line "$screen_dir/status-now.png"
+  ! cmp -s <(convert "$screen_dir/status-before.png" rgb:-) \
+    <(convert "$screen_dir/status-now.png" rgb:-)
+}
+locked() { ! flock -n -x . true; }
+
+if [ -n "$lock_held" ] && [ -d lowprec ]; then
+  printf 'earlier ixsat' >ixsat.pas
+  printf 'earlier elsat' >elsat.pas
+  # Held by this shell, as another conversion holds it.
+  exec {lock_fd}<.
+  flock -x "$lock_fd"
+  locked || fail "the lock of the folder is not held"
+  status_line "$screen_dir/status-before.png"
+  click_start
+  if within 30 status_changed; then
+    shoot "${screenshot%.png}-waiting.png"
+    close_window "$window"
+    # Well within the run's own bound of the wait (30 s), which would end
+    # the wait too.
+    within 10 ended || fail "the program did not end within 10 s of a close while it waits"
+  else
+    fail "the status line did not change within 30 s of Start while the lock is held"
+  fi
+  [ "$(cat ixsat.pas)" = "earlier ixsat" ] && [ "$(cat elsat.pas)" = "earlier elsat" ] ||
+    fail "the earlier units changed"
+  exec {lock_fd}<&-
+elif [ -d lowprec ]; then
   rm -f ixsat.pas elsat.pas
   click_start
   if within 60 units_written; then
@@ -227,7 +270,7 @@ if [ -d lowprec ]; then
   fi
 fi
 
-close_window "$window"
+kill -0 "$pid" 2>/dev/null && close_window "$window"
 if within 30 ended; then
   wait "$pid" && code=0 || code=$?
   pid=""
