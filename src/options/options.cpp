@@ -35,7 +35,12 @@ Match Lookup(std::span<const Option> table, std::string_view argument) {
     for (std::size_t i = 0; i < table.size(); ++i) {
       if (table[i].single_dash || !table[i].name.starts_with(name)) continue;
       if (match.option == nullptr) match = {&table[i], i, false};
-      possibilities += " " + Quoted("--" + std::string(table[i].name));
+      // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on the
+      // temporary of `" " + Quoted(...)`.
+      std::string long_name = "--";
+      long_name += table[i].name;
+      possibilities += ' ';
+      possibilities += Quoted(long_name);
     }
     if (match.option != nullptr && possibilities.find(' ', 1) != std::string::npos) {
       throw UsageError("option " + Quoted(argument.substr(0, 2 + name.size())) +

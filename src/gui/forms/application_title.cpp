@@ -9,7 +9,10 @@ std::u16string ApplicationTitle(std::u16string_view executable_path, const Lower
   if (separator != std::u16string_view::npos) name.remove_prefix(separator + 1);
   name = name.substr(0, name.find(u'.'));
   if (name.empty()) return {};
-  return std::u16string(name.substr(0, 1)) + lower(name.substr(1));
+  // Appended, not added: GCC 12 at -O3 warns (-Wrestrict) on the sum.
+  std::u16string title(name.substr(0, 1));
+  title += lower(name.substr(1));
+  return title;
 }
 
 }  // namespace keldo::forms
