@@ -9,16 +9,93 @@
 // but that letter. Anything else answers false, and the caller runs the
 // full check.
 //
-// How: a field the grammar's own scan (ScanRealSyntax) and judgement vouch
-// for leaves its *layout*: the class of each byte (digit, space, sign,
-// decimal mark, exponent letter; real_syntax_detail::ClassCode), where a
-// sign may stand in place of the space before the number, its exponent's
-// offsets and its count of integer digits. A later field whose bytes are of
-// those classes, lane by lane, scans alike, so its verdict follows from its
-// exponent alone, and it is compared sixteen bytes at a time
-// (element_field_check_impl.hpp). The last 32 layouts learnt are kept,
-// each found by the places of its digits and point; most files write
-// one.
+// Why a field it vouches for is right: the argument, step by step, each
+// with the test that holds it (tests/number/; ElementFieldCheck.* unless
+// named otherwise).
+//
+// Claim. A field answered true is one ParseReal accepts, with its letter
+// made "E", at a magnitude below 10^max_power, and the offset returned is
+// its exponent letter's; so a unit built from vouched fields is the one the
+// full check would let through. The quick check itself is held against
+// ParseReal by SurelyPasses.NeverVouchesForATextTheFullCheckRejects, the
+// differential test and the element_record_fuzzer; the steps below show
+// that this check answers as the quick check.
+//
+// 1. Classes. Each byte value has one class (digit, space, sign, mark,
+//    letter) or none, from real_syntax_detail::ClassCode, the scan's own
+//    predicates; the exponent letters are kExponentLetterBytes.
+//    Test: ElementFieldTables.AreTheGrammarsClassesOfEveryByte.
+// 2. Layout. A field the scan and the judgement vouch for, of at most 19
+//    digits, is remembered as its layout: the classes of its bytes, the
+//    place before the number taking a space or a sign (either scans alike).
+//    A field whose every byte is of its layout's class scans to the same
+//    digit counts and offsets, so only its exponent can change the verdict.
+//    Tests: AnswersAsTheStatelessCheckForFieldsOfAKnownLayout,
+//    RemembersNoLayoutOfMoreThanNineteenDigits,
+//    VectorScalarAndFullChecksAgreeAtTheEdges.
+// 3. Lanes. Each class set is compared as one byte range and two more
+//    bytes (element_field_detail::LaneBytes); a set that does not fit that
+//    shape is never kept. The lane operations answer alike on SSE2, NEON
+//    and the scalar words. Tests:
+//    ElementFieldTables.EachLaneAcceptsExactlyTheBytesOfItsClasses,
+//    ByteVector.* (every operation against its definition, every lane).
+// 4. The exponent's bound. A layout with I integer digits holds values
+//    below 10^(I + exponent), so the field passes when its exponent is at
+//    most max_power - I: the key (sign and digits read as one big-endian
+//    number, "-" flipped below "+") against a limit. Tests:
+//    AnswersAsTheStatelessCheckForFieldsOfAKnownLayout,
+//    VectorScalarAndFullChecksAgreeAtTheEdges.
+// 5. Finding the layout. LayoutKey hashes where a field's digits and
+//    point lie, which every field of a layout shares; the layout the key
+//    finds is then compared whole (step 3), so a wrong or stale find costs
+//    a scan, never an answer. Tests: RunsMixingLayoutsAnswerAsTheFullCheck,
+//    AnswersAsTheStatelessCheckPastTheLayoutsAFileKeeps.
+// 6. The run pattern. Twenty fields of one layout are compared as one
+//    340-byte text, the layout's lanes repeated (RunPattern), sixteen
+//    bytes a step across field borders. Its fast lanes take one range and
+//    one byte each, a subset of the full lanes (no "+" before the number);
+//    where they reject, the full lanes and each field's key decide.
+//    Tests: RunAnswersFieldByFieldOnVectorAndScalarLanes,
+//    ARunPatternEndsWithTheLayoutItWasMadeOf,
+//    ElementFieldTables.EachFastLaneAcceptsItsClassesBytesLessAPlusBeforeTheNumber.
+// 7. The narrowed exponent. In the fast lanes the exponent's first digit
+//    is held to first_digit_most, where that alone keeps every exponent of
+//    the layout's length within the bound (two digits against 38: "0" to
+//    "2"); then the fast lanes decide with no key. Where the first digit
+//    cannot decide alone (three digits against 38), they never decide
+//    alone. Test: RunOfEachLayoutRealFilesUseAnswersAsTheFullCheck ("E+41"
+//    and "E+039" in runs of those layouts).
+// 8. t0's bound. t0 is checked against 10^308 with "E" only, loaded with
+//    the bytes after it, whose lanes take any byte. Test:
+//    AFieldInsideARecordIsJudgedOnItsOwnBytes.
+// 9. The letter change. A vouched field's exponent letter is made "E" by
+//    setting its bit 0, LetterMadeE for every letter byte (a static_assert
+//    in element_field_check_impl.hpp); a field without a letter is not
+//    touched. Test: RunOfEachLayoutRealFilesUseAnswersAsTheFullCheck (its
+//    "no letter" layouts, and a guard byte on each side of the run).
+// 10. No MMX. The scalar lanes are plain 64-bit words; the built programs
+//    hold no MMX instruction. Test: built_programs_hold_no_mmx_instructions.
+//
+// One field through every step, " 0.1234567890D+05" against 38 (class
+// bits: digit 1, space 2, sign 4, mark 8, letter 16):
+//
+//   byte     ' '  '0'  '.'  '1'..'0'  'D'  '+'  '0'  '5'
+//   offset    0    1    2    3..12     13   14   15   16
+//   class     2    1    8    1         16   4    1    1
+//   layout    6    1    8    1         16   4    1    1     (before the number: space or sign)
+//   full     ' '  0-9  '.'  0-9       D-E  '+'  0-9  0-9   (range)
+//            +,-                      e    -               (more bytes)
+//   fast     ' '  0-9  '.'  0-9       D-E  '+'  0-2  0-9   (narrowed at 15)
+//            -                        e    -    0
+//
+//   digits mask 0x9FFA (bits 1, 3..12, 15), point mask 0x0004: key 0xDD.
+//   I = 1, so the bound is exponent <= 37: first_digit_most "2", and the
+//   key of bytes 13..16 ("D+05", 0x442B3035) masked to 0x2B3035, flipped to
+//   0x2D3035, is at most the limit 0x2D3337 ("-37" as flipped "+37").
+//   In a run of twenty such fields every byte lies in its fast lane; the
+//   fast lanes decide (step 7), and byte 13 of each field, 0x44 "D", is
+//   set to 0x45 "E" (step 9). "D+41" fails the narrowed lane (4 > 2) and
+//   then the key (0x2D3431 > 0x2D3337): the full check runs.
 //
 // The definitions are in element_field_check_impl.hpp, which only the
 // files that run the check include: this header carries no vector type, so

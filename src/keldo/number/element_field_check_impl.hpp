@@ -3,19 +3,9 @@
 // targets. Compiled into the caller, so that a record's fields are checked
 // in one loop without a call per field.
 //
-// A layout is kept as the classes each byte of a vouched field may be of
-// (one class, or, at the place before the number, a space or a sign).
-// For the comparison each lane gets the byte values of its classes as one
-// range and two more bytes: digits "0" to "9"; "D" to "E" and "e"; " ",
-// "+" and "-". They come from kLaneBytes, made from the grammar's
-// ClassCode over all 256 byte values; a set of classes that does not fit
-// that shape is never kept. Bytes from 16 on are compared by their class,
-// from kClassTable, made the same way.
-//
-// A run of fields is compared first on its fast lanes (RunPattern), one range
-// and one more byte a lane, from kFastLaneBytes: the same sets less "+"
-// where a sign may stand before the number. A run they reject goes to the
-// full lanes, so the answers are the same.
+// The argument that these definitions vouch only for fields the full
+// check passes, step by step with its tests and a worked field, is in
+// element_field_check.hpp.
 #pragma once
 
 #include <algorithm>
