@@ -110,8 +110,13 @@ registry_keys() {
 reg_value() {
   local option=(/v "$2") name=$2
   [ -n "$2" ] || { option=(/ve); name="(Default)"; }
-  wine reg query "$1" "${option[@]}" 2>/dev/null | tr -d '\r' |
-    sed -n "s/^    $name    REG_[A-Z_]*    //p" || true
+  # A query now and then fails for no reason of the key's: ask again.
+  local answer="" _
+  for _ in 1 2 3; do
+    answer=$(wine reg query "$1" "${option[@]}" 2>/dev/null) && break
+    sleep 1
+  done
+  tr -d '\r' <<<"$answer" | sed -n "s/^    $name    REG_[A-Z_]*    //p"
 }
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\KELDO Converter'
 explorer_key='HKLM\Software\Classes\Directory\shell\keldo-converter'
