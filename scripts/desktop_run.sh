@@ -9,7 +9,8 @@
 #      in that folder;
 #   1. starts it in a working folder and checks where its window is and its
 #      outer size (under openbox, a real window manager, whose frame the
-#      outer size includes); screenshot;
+#      outer size includes), that it is painted, and that its controls fit
+#      (no scroll bar at the bottom; with --dpi, one); screenshot;
 #   2. with --sample, writes a small data set first; with data there, clicks
 #      Start, waits for both units and takes a screenshot; with --convert,
 #      checks that tavrune-convert writes the very same units;
@@ -181,6 +182,24 @@ painted() {
 }
 within 30 painted || fail "the window is not painted (mean brightness $mean)"
 echo "screenshot: $screenshot (mean brightness of the window: $mean)"
+# The bottom 8 pixel rows of the client area: plain button face below the
+# controls at the design's resolution; a horizontal scroll bar once the
+# controls have grown beyond the window.
+client=$(xwininfo -id "$window")
+read -r client_x client_y client_width client_height <<<"$(sed -n \
+  -e 's/^ *Absolute upper-left X: *//p' -e 's/^ *Absolute upper-left Y: *//p' \
+  -e 's/^ *Width: *//p' -e 's/^ *Height: *//p' <<<"$client" | tr '\n' ' ')"
+bottom=$(convert "$screenshot" \
+  -crop "${client_width}x8+$client_x+$((client_y + client_height - 8))" \
+  -format '%[fx:standard_deviation]' info:)
+if [ -z "$dpi" ]; then
+  awk -v d="$bottom" 'BEGIN { exit !(d == 0) }' ||
+    fail "the bottom of the window is not plain (deviation $bottom): a scroll bar?"
+else
+  awk -v d="$bottom" 'BEGIN { exit !(d > 0.05) }' ||
+    fail "no scroll bar at the bottom (deviation $bottom): the controls did not grow"
+  echo "the controls outgrow the window: a scroll bar at its bottom (deviation $bottom)"
+fi
 
 # The middle of Start (left 312, top 8, 75 by 25) in the client area; with
 # grown controls, Space on Start, which has the focus from the start.
