@@ -12,7 +12,8 @@
 #      the Add/Remove Programs entry (name, version, publisher, uninstaller,
 #      install location and size) and "Convert with KELDO Converter" on
 #      folders in Explorer, whose command starts the installed tavrune.exe
-#      with the folder;
+#      with the folder; the installer run again replaces the installed
+#      package and leaves one entry;
 #   3. on a virtual X screen (skipped without xvfb-run and xdotool): the
 #      Explorer entry's command, run on a folder where the installed
 #      keldo-sample wrote a data set, opens the window there and Start
@@ -166,6 +167,19 @@ check_value 'HKCR\Directory\shell\keldo-converter\command' "" \
 echo "Add/Remove Programs entry: $(reg_value "$uninstall_key" DisplayName)," \
      "$installed KiB in $(reg_value "$uninstall_key" InstallLocation)"
 echo "Explorer entry on folders: $(reg_value "$explorer_key\\command" "")"
+
+# The installer again, over the installed package: it removes that one
+# first (silently, in place) and installs anew, with one entry.
+wine "$installer" /S || true
+"$wineserver" -w
+for file in ${expected} Uninstall.exe; do
+  [ -f "$target/$file" ] || fail "the second install left no $file in Program Files"
+done
+check_value "$uninstall_key" InstallLocation "$windows_target"
+check_value "$explorer_key\\command" "" "\"$windows_target\\bin\\tavrune.exe\" \"%1\""
+entries=$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' 2>/dev/null |
+          tr -d '\r' | grep -c 'KELDO Converter$' || true)
+[ "$entries" = 1 ] || fail "after a second install there are $entries Add/Remove Programs entries"
 
 # 3. The Explorer entry's command, run as Explorer runs it on a folder
 # (from a batch file, whose command lines wine passes on as they stand):
