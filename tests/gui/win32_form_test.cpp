@@ -450,6 +450,56 @@ TEST_F(Win32FormTest, StartRunsAndPaintsEachFileWhileItRuns) {
   }
 }
 
+// The pixels of `area` of `window` darker than the button face: the strokes
+// of its text, as they stand in the window's surface at this moment.
+int TextPixels(HWND window, RECT area) {
+  HDC dc = ::GetDC(window);
+  int count = 0;
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      const COLORREF pixel = ::GetPixel(dc, x, y);
+      if (pixel != CLR_INVALID && GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel) < 3 * 96) {
+        ++count;
+      }
+    }
+  }
+  ::ReleaseDC(window, dc);
+  return count;
+}
+
+// Each status text of a run is painted over the one before it: when the
+// label is about to paint its new text, the old one is still on the
+// screen, and so is the caption of the Status frame around it. A repaint
+// that erased the whole window first would show the frame blank between
+// the two.
+TEST_F(Win32FormTest, StatusTextsPaintWithoutBlankingTheStatusFrame) {
+  testing::TempDir dir;
+  testing::WriteDataSet(dir.Path(), PrecisionModel::Low, 1);
+  CurrentDirectory in_dir(dir.Path());
+  HWND label = form_->lblProgress->Handle();
+  HWND frame = form_->GroupBox1->Handle();
+  RECT label_area;
+  ::GetClientRect(label, &label_area);
+  RECT caption_area;
+  ::GetClientRect(frame, &caption_area);
+  caption_area.bottom = caption_area.top + 12;  // the caption "Status" on the frame line
+  caption_area.right = caption_area.left + 60;
+  ASSERT_GT(TextPixels(label, label_area), 0);
+  ASSERT_GT(TextPixels(frame, caption_area), 0);
+  PaintedTexts painted(label);
+  std::vector<std::string> blank;
+  painted.on_paint = [&] {
+    const std::string& painting = painted.Texts().back();
+    if (TextPixels(label, label_area) == 0) blank.push_back("label before " + painting);
+    if (TextPixels(frame, caption_area) == 0) blank.push_back("frame before " + painting);
+  };
+  BoxWatch boxes;
+  ::SendMessageW(form_->Button1->Handle(), BM_CLICK, 0, 0);  // the run alone, no Pump
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ(painted.Texts(), ProcessingTexts(PrecisionModel::Low));
+  EXPECT_EQ(blank, std::vector<std::string>{});
+}
+
 // Input given while a run lasts waits for it: the run keeps its model, and
 // what was given is handled once it has ended -- a close request too.
 TEST_F(Win32FormTest, InputDuringARunWaitsForItsEnd) {
@@ -539,7 +589,8 @@ TEST_F(Win32FormTest, CloseWhileWaitingForAnotherConversion) {
   // Only the wait can have handled the posted click (no Pump since).
   EXPECT_TRUE(form_->opHighPrec->Checked());
   EXPECT_TRUE(boxes.Boxes().empty());
-  EXPECT_EQ(painted.Texts(), std::vector<std::string>{TForm1::kWaitingText});
+  // The wait given up, the status line shows again what it showed before.
+  EXPECT_EQ(painted.Texts(), (std::vector<std::string>{TForm1::kWaitingText, "Idle"}));
   Pump();
   EXPECT_EQ(form_->Handle(), nullptr);  // closed once the run had left
   EXPECT_EQ(testing::ReadBytes(dir / "ixsat.pas"), "earlier ixsat");
@@ -633,6 +684,32 @@ TEST_F(Win32FormTest, ResizingMovesNoControl) {
   EXPECT_TRUE(::IsZoomed(form_->Handle()));
   for (const forms::ControlDesign& control : kForm1Design.controls) {
     EXPECT_EQ(Describe(PlaceInParent(Handle(control.name))), DesignRect(control)) << control.name;
+  }
+}
+
+// Shrunk until both scroll bars show and back to the design's size, the
+// window needs no scroll bar again, and Start lies whole in the client area.
+TEST_F(Win32FormTest, ScrollBarsGoWhenNoLongerNeeded) {
+  const struct {
+    int width;
+    int height;
+    bool scroll_bars;
+  } sizes[] = {{401, 197, false}, {386, 161, true},  {401, 197, false},
+               {200, 100, true},  {401, 197, false}, {800, 600, false}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    ::SetWindowPos(form_->Handle(), nullptr, 0, 0, size.width, size.height,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump();
+    EXPECT_EQ((Style(form_->Handle()) & WS_HSCROLL) != 0, size.scroll_bars);
+    EXPECT_EQ((Style(form_->Handle()) & WS_VSCROLL) != 0, size.scroll_bars);
+    if (size.scroll_bars) continue;
+    RECT client;
+    ::GetClientRect(form_->Handle(), &client);
+    const RECT start = PlaceInParent(form_->Button1->Handle());
+    EXPECT_LE(start.right, client.right) << Describe(client);
+    EXPECT_LE(start.bottom, client.bottom) << Describe(client);
+    EXPECT_EQ(Describe(start), DesignRect(*kForm1Design.Find("Button1")));
   }
 }
 

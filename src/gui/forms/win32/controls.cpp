@@ -102,14 +102,17 @@ HWND CreateControlWindow(const ControlDesign& control, HWND parent, int id,
     case ControlKind::Button:
       style |= BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP;
       break;
+    // The frames clip the controls inside them: what a frame paints (its
+    // background, its line, its caption) never covers the status label,
+    // which would show blank until it painted itself again.
     case ControlKind::Panel:
       window_class = PanelClassName();
-      style |= WS_GROUP;
+      style |= WS_GROUP | WS_CLIPCHILDREN;
       extended_style = WS_EX_CONTROLPARENT;
       break;
     case ControlKind::GroupBox:
     case ControlKind::RadioGroup:
-      style |= BS_GROUPBOX | WS_GROUP;
+      style |= BS_GROUPBOX | WS_GROUP | WS_CLIPCHILDREN;
       extended_style = WS_EX_CONTROLPARENT;
       break;
     case ControlKind::Label:

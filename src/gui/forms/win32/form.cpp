@@ -238,30 +238,42 @@ void TForm::OnCommand(WPARAM wparam, LPARAM lparam) {
 
 void TForm::UpdateScrollBars() {
   if (handle_ == nullptr) return;
-  // Twice: a scroll bar that appears takes room from the other direction.
-  for (int pass = 0; pass < 2; ++pass) {
-    RECT client;
-    ::GetClientRect(handle_, &client);
-    const LONG size[2] = {client.right, client.bottom};
-    const LONG extent[2] = {extent_.cx, extent_.cy};
-    LONG* position[2] = {&scrolled_.x, &scrolled_.y};
-    for (int bar = SB_HORZ; bar <= SB_VERT; ++bar) {
-      const LONG most = std::max(LONG{0}, extent[bar] - size[bar]);
-      if (*position[bar] > most) {
-        const int delta = static_cast<int>(*position[bar] - most);
-        ::ScrollWindowEx(handle_, bar == SB_HORZ ? delta : 0, bar == SB_VERT ? delta : 0, nullptr,
-                         nullptr, nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
-        *position[bar] = most;
-      }
-      SCROLLINFO info{};
-      info.cbSize = sizeof info;
-      info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-      info.nMin = 0;
-      info.nMax = static_cast<int>(extent[bar]) - 1;
-      info.nPage = static_cast<UINT>(std::max(LONG{0}, size[bar]));
-      info.nPos = static_cast<int>(*position[bar]);
-      ::SetScrollInfo(handle_, bar, &info, TRUE);
+  // The room the client area has without scroll bars: a bar shown now
+  // takes room that is the window's again once the bar goes.
+  RECT client;
+  ::GetClientRect(handle_, &client);
+  const LONG_PTR style = ::GetWindowLongPtrW(handle_, GWL_STYLE);
+  const LONG bar_width = ::GetSystemMetrics(SM_CXVSCROLL);
+  const LONG bar_height = ::GetSystemMetrics(SM_CYHSCROLL);
+  const LONG room[2] = {client.right + ((style & WS_VSCROLL) != 0 ? bar_width : 0),
+                        client.bottom + ((style & WS_HSCROLL) != 0 ? bar_height : 0)};
+  const LONG extent[2] = {extent_.cx, extent_.cy};
+  // A bar is needed where the controls do not fit; one bar takes room
+  // from the other direction, which may then need its bar too.
+  bool needed[2] = {extent[0] > room[0], extent[1] > room[1]};
+  needed[0] = needed[0] || (needed[1] && extent[0] > room[0] - bar_width);
+  needed[1] = needed[1] || (needed[0] && extent[1] > room[1] - bar_height);
+  const LONG size[2] = {room[0] - (needed[1] ? bar_width : 0),
+                        room[1] - (needed[0] ? bar_height : 0)};
+  LONG* position[2] = {&scrolled_.x, &scrolled_.y};
+  for (int bar = SB_HORZ; bar <= SB_VERT; ++bar) {
+    const LONG most = needed[bar] ? std::max(LONG{0}, extent[bar] - size[bar]) : 0;
+    if (*position[bar] > most) {
+      const int delta = static_cast<int>(*position[bar] - most);
+      ::ScrollWindowEx(handle_, bar == SB_HORZ ? delta : 0, bar == SB_VERT ? delta : 0, nullptr,
+                       nullptr, nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+      *position[bar] = most;
     }
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = static_cast<int>(extent[bar]) - 1;
+    // A page as large as the range hides the bar.
+    info.nPage = needed[bar] ? static_cast<UINT>(std::max(LONG{0}, size[bar]))
+                             : static_cast<UINT>(std::max(LONG{1}, extent[bar]));
+    info.nPos = static_cast<int>(*position[bar]);
+    ::SetScrollInfo(handle_, bar, &info, TRUE);
   }
 }
 
