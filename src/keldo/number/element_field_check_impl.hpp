@@ -474,28 +474,33 @@ KELDO_SCAN_INLINE std::uint32_t ElementFieldCheck::CheckRunMakingLettersEUsing(
     }
   }
 
-  // Each field by the layout its key finds, where they mix layouts.
+  // Each field by the layout its key finds, where they mix layouts. A
+  // field vouched for gets its letter made "E" at once: should a later one
+  // fail, the fields are judged one by one below, and a vouched field's
+  // "E" gets the answer its "D" got.
   {
-    std::array<std::uint8_t, count> layouts;
-    bool fit = true;
-    for (std::size_t j = 0; j < count && fit; ++j) {
-      const char* const field = fields + j * N;
+    // All of one layout where the indices' AND is their OR.
+    std::size_t all_of = ~std::size_t{0};
+    std::size_t any_of = 0;
+    std::size_t j = 0;
+    for (; j < count; ++j) {
+      char* const field = fields + j * N;
       const Bytes v = Bytes::Load(field);
-      layouts[j] = layout_of_[LayoutKey<Bytes, N>(v)];
-      const Layout& layout = layouts_[layouts[j]];
-      fit = layout.max_power == max_power && Matches<Bytes, N>(layout, v, field, classes_) &&
-            ExponentFits(layout, field);
-    }
-    if (fit) {
-      std::size_t other_forms = 0;
-      for (std::size_t j = 0; j < count; ++j) {
-        const std::size_t letter = layouts_[layouts[j]].letter;
-        if (letter != std::string_view::npos)
-          element_field_detail::MakeVouchedLetterE(fields[j * N + letter]);
-        other_forms |= static_cast<std::size_t>(layouts[j] ^ layouts[0]);
+      const std::size_t index = layout_of_[LayoutKey<Bytes, N>(v)];
+      const Layout& layout = layouts_[index];
+      if (layout.max_power != max_power || !Matches<Bytes, N>(layout, v, field, classes_) ||
+          !ExponentFits(layout, field)) {
+        break;
       }
-      // All of one layout: the run of that layout, the next run compared whole.
-      if (other_forms == 0) MakeRunPattern(layouts[0], N, count);
+      if (layout.letter != std::string_view::npos) {
+        element_field_detail::MakeVouchedLetterE(field[layout.letter]);
+      }
+      all_of &= index;
+      any_of |= index;
+    }
+    if (j == count) {
+      // All of one layout: its run pattern, the next run compared whole.
+      if (all_of == any_of) MakeRunPattern(any_of, N, count);
       return all;
     }
   }
