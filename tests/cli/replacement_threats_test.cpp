@@ -341,8 +341,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, ReplacementThreat, ::testing::ValuesIn(Cases()),
 // ---------------------------------------------------------------------------
 // Row 2: names another user (root here) plants beside nobody's units in a
 // sticky shared directory. Recovery moves or removes only regular files of
-// the runner with one name, so every planted name stays as it was, none
-// becomes a unit, and the run writes both units.
+// the runner with one name (or, as a backup, of the runner's with any), so
+// every other planted name stays as it was, none becomes a unit, and the
+// run writes both units.
 
 enum class Planted { OthersFile, Link, Directory, RunnersHardLink };
 
@@ -413,7 +414,13 @@ TEST_P(PlantedName, IsLeftAloneAndNeverBecomesAUnit) {
       fs::create_hard_link(scene / "notes.txt", planted);
       break;
   }
-  const std::set<std::string> before = Listing(scene.Path());
+  std::set<std::string> before = Listing(scene.Path());
+  // A backup name of the runner's own file is what a run killed after
+  // placing both units leaves, whatever other names the earlier ixsat.pas
+  // had: recovery removes that name, and the file keeps its other one.
+  const bool runners_backup = row.kind == Planted::RunnersHardLink &&
+                              std::string(row.unit) == "ixsat" && std::string(row.stage) == "bak";
+  if (runners_backup) before.erase(hidden);
   // The units are nobody's: replaced by a rename, they are new files.
   const ino_t earlier_inodes[] = {StatOf(scene / "ixsat.pas").st_ino,
                                   StatOf(scene / "elsat.pas").st_ino};
@@ -438,6 +445,9 @@ TEST_P(PlantedName, IsLeftAloneAndNeverBecomesAUnit) {
     EXPECT_EQ(ReadBytes(planted), "planted");
   } else if (row.kind == Planted::Link) {
     EXPECT_TRUE(fs::is_symlink(planted));
+  } else if (runners_backup) {
+    EXPECT_EQ(ReadBytes(scene / "notes.txt"), "the runner's notes");
+    EXPECT_EQ(fs::hard_link_count(scene / "notes.txt"), 1U);
   } else if (row.kind == Planted::RunnersHardLink) {
     EXPECT_EQ(ReadBytes(planted), "the runner's notes");
     EXPECT_EQ(fs::hard_link_count(planted), 2U);

@@ -468,9 +468,11 @@ bool EndsWith(const std::string& text, const std::string& end) {
 // The runner's earlier units, then a run of the runner's killed between
 // placing ixsat.pas and placing elsat.pas (every call fails from that
 // rename on, so not even the undo happens).
-void DeadRunBetweenThePlacingRenames(const Scene& scene) {
+void DeadRunBetweenThePlacingRenames(const Scene& scene, bool earlier_ixsat_linked = false) {
   scene.Put("ixsat.pas", kOldIxsat, kRunner, 0664);
   scene.Put("elsat.pas", kOldElsat, kRunner, 0664);
+  if (earlier_ixsat_linked)
+    fs::create_hard_link(scene.Shared() / "ixsat.pas", scene.Shared() / "keep.pas");
   const std::unique_ptr<FileSystem> inputs = MakeFileSystem(scene.Private());
   const std::unique_ptr<FileSystem> shared = MakeFileSystem(scene.Shared());
   FaultInjectingFileSystem outputs(*shared);
@@ -499,6 +501,17 @@ void PairFromOneRun(const Scene& scene, bool) {
       << "a pair from two runs: ixsat.pas "
       << (ixsat == Reference().ixsat ? "of the dead run" : ixsat.substr(0, 40)) << ", elsat.pas "
       << (elsat == Reference().elsat ? "of the dead run" : elsat.substr(0, 40));
+}
+
+// Recovery finished: the dead run's pair in place, no hidden name left, and
+// the earlier ixsat.pas still under its other name.
+void DeadRunsPairCompleted(const Scene& scene, bool) {
+  EXPECT_TRUE(RegularFileBytes(scene.Shared() / "ixsat.pas") == Reference().ixsat);
+  EXPECT_TRUE(RegularFileBytes(scene.Shared() / "elsat.pas") == Reference().elsat);
+  EXPECT_EQ(RegularFileBytes(scene.Shared() / "keep.pas"), kOldIxsat);
+  for (const auto& entry : fs::directory_iterator(scene.Shared())) {
+    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path().filename();
+  }
 }
 
 const std::vector<Row>& Rows() {
@@ -540,12 +553,24 @@ const std::vector<Row>& Rows() {
       // dead run's pair only over the first unit it placed.
       {"RecoveryAfterAnotherUsersRun",
        Folder::Team,
-       DeadRunBetweenThePlacingRenames,
+       [](const Scene& scene) { DeadRunBetweenThePlacingRenames(scene); },
        {"both units"},
        {Plant::NeighboursPair},
        Mode::Recover,
        false,
        PairFromOneRun},
+      // The earlier ixsat.pas has a second hard link: the backup the dead
+      // run made of it has three names, and is still the runner's to
+      // remove (the neighbour's attempts to move names fail in a sticky
+      // folder).
+      {"RecoveryOfABackupWithMoreLinks",
+       Folder::StickyTeam,
+       [](const Scene& scene) { DeadRunBetweenThePlacingRenames(scene, true); },
+       {"ixsat.pas", "keep.pas"},
+       {Plant::Nothing},
+       Mode::Recover,
+       false,
+       DeadRunsPairCompleted},
       // --verify trusts the names as a run does.
       {"VerifyMeetsPlantedLinks",
        Folder::StickyWorld,

@@ -27,19 +27,15 @@ struct DeadRun {
 
 // Whether the hidden name `path` is a file a run of this user made: a
 // regular file (never a link), owned by this user, with no other name --
-// or, for the backup, with the earlier first unit `unit` as its other name
-// (a backup made by a hard link while that unit is still in place).
-// Anything else with a hidden name was put there by someone else: recovery
-// neither moves nor removes it, and it never becomes a unit.
-bool MadeByThisUser(FileSystem& files, const std::string& path, HiddenStage stage,
-                    const std::string& unit) {
+// or, for the backup, with any number of other names (the earlier first
+// unit may have hard links of its own, and after the commit it has lost
+// the unit's name). Anything else with a hidden name was put there by
+// someone else: recovery neither moves nor removes it, and it never
+// becomes a unit.
+bool MadeByThisUser(FileSystem& files, const std::string& path, HiddenStage stage) {
   const NameStatus name = AtLocation(path, [&] { return files.StatName(path); });
   if (!name.exists || !name.regular || !name.owned) return false;
-  if (name.links == 1) return true;
-  if (stage != HiddenStage::Backup || name.links != 2) return false;
-  const NameStatus earlier = AtLocation(unit, [&] { return files.StatName(unit); });
-  return earlier.exists && earlier.inode != 0 && earlier.device == name.device &&
-         earlier.inode == name.inode;
+  return name.links == 1 || stage == HiddenStage::Backup;
 }
 
 void Collect(FileSystem& files, const std::string& unit, bool is_first,
@@ -53,7 +49,7 @@ void Collect(FileSystem& files, const std::string& unit, bool is_first,
     if (!hidden) continue;
     // Only the first unit ever gets a backup.
     if (hidden->stage == HiddenStage::Backup && !is_first) continue;
-    if (!MadeByThisUser(files, directory + name, hidden->stage, unit)) continue;
+    if (!MadeByThisUser(files, directory + name, hidden->stage)) continue;
     DeadRun& run = runs[hidden->run_id];
     switch (hidden->stage) {
       case HiddenStage::Temporary:

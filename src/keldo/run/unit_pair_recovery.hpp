@@ -27,8 +27,9 @@
 // removed before .ix.ready (and the backup put back before either), so a
 // kill between its steps leaves a state of the same row. Only names that a
 // run of this user made count: regular files (never links) of this user
-// with one name, or a backup whose other name is the first unit. Anything
-// else with a hidden name is left alone and never becomes a unit.
+// with one name, or a backup of this user's with any other names (the
+// earlier first unit's own hard links). Anything else with a hidden name is
+// left alone and never becomes a unit.
 //
 // A failure (the names cannot be listed, renamed or removed) leaves as
 // EInOutError, located at the name concerned.
