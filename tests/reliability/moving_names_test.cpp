@@ -40,6 +40,7 @@
 #include "keldo/errors.hpp"
 #include "keldo/io/make_file_system.hpp"
 #include "keldo/run/conversion_run.hpp"
+#include "sample_data_set.hpp"
 #include "support/coefficient_fixtures.hpp"
 #include "support/earlier_units.hpp"
 #include "support/fault_injecting_file_system.hpp"
@@ -84,8 +85,10 @@ const char* PlantName(Plant plant) {
 }
 
 // Run: a conversion; Verify: --verify; Recover: a run whose data folder
-// is empty, so it fails once it has recovered what a dead run left.
-enum class Mode { Run, Verify, Recover };
+// is empty, so it fails once it has recovered what a dead run left;
+// Sample: keldo-sample writing a data set into the shared folder (it has
+// no file layer to move names at, so the names are moved before it runs).
+enum class Mode { Run, Verify, Recover, Sample };
 
 const std::string kNeighboursIxsat = "unit ixsat; { the neighbour's run }\r\n";
 const std::string kNeighboursElsat = "unit elsat; { the neighbour's run }\r\n";
@@ -253,6 +256,9 @@ Outcome RunOnce(const Scene& scene, const Row& row, int at, const std::string& n
     ::close(result[0]);
     Become(kRunner, kRunner);
     ::umask(022);
+    // A run that hangs (an open of a FIFO through a planted link blocks)
+    // ends here instead, and the test fails on its status.
+    ::alarm(120);
     std::ostringstream report;
     try {
       const std::unique_ptr<FileSystem> inputs =
@@ -266,7 +272,9 @@ Outcome RunOnce(const Scene& scene, const Row& row, int at, const std::string& n
       });
       bool succeeded = false;
       try {
-        if (row.mode != Mode::Verify) {
+        if (row.mode == Mode::Sample) {
+          sample::WriteSampleDataSet(scene.Shared(), {.records_per_file = 1});
+        } else if (row.mode != Mode::Verify) {
           ConversionRun(kModel, {}, *inputs, outputs, RunOptions{.lock_wait_ms = 0});
         } else {
           VerifyUnits(kModel, {}, *inputs, outputs, 0);
@@ -274,6 +282,8 @@ Outcome RunOnce(const Scene& scene, const Row& row, int at, const std::string& n
         succeeded = true;
       } catch (const Exception& failure) {
         report << "failure " << failure.Location() << ": " << failure.Message() << "\n";
+      } catch (const std::runtime_error& failure) {
+        report << "failure " << failure.what() << "\n";
       }
       if (succeeded) report << "success\n";
       for (const FileCall& call : outputs.Calls()) {
@@ -436,6 +446,25 @@ void RunRow(const Row& row) {
   };
   const std::string earlier_ix = bytes_of("ixsat.pas");
   const std::string earlier_el = bytes_of("elsat.pas");
+  if (row.mode == Mode::Sample) {
+    for (const std::string& name : row.names) {
+      for (const Plant plant : row.plants) {
+        SCOPED_TRACE(name + " becomes " + PlantName(plant));
+        scene.MakeShared(row.folder);
+        row.arrange(scene);
+        ASSERT_TRUE(Replace(scene, name, plant));
+        const Outcome outcome = RunOnce(scene, row, 0, name, plant);
+        EXPECT_FALSE(watch.Opened()) << "the runner's private file or FIFO was opened; "
+                                     << (outcome.succeeded ? "success" : outcome.failure);
+        EXPECT_TRUE(ReadBytes(scene.Private() / "secret") == kSecret)
+            << "the runner's private file changed";
+        static_cast<void>(watch.Opened());  // the read just made
+        EXPECT_FALSE(outcome.succeeded) << "a planted name was written as a sample file";
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+    return;
+  }
   const Outcome clean = RunOnce(scene, row, 0, "", Plant::Nothing);
   ASSERT_FALSE(clean.calls.empty()) << clean.failure;
   ASSERT_FALSE(watch.Opened());
@@ -571,6 +600,19 @@ const std::vector<Row>& Rows() {
        Mode::Recover,
        false,
        DeadRunsPairCompleted},
+      // keldo-sample neither follows a planted link nor writes another
+      // user's file.
+      {"SampleDataOverPlantedNames",
+       Folder::StickyWorld,
+       [](const Scene& scene) {
+         for (const char* folder : {"higprec", "lowprec"}) {
+           fs::create_directory(scene.Shared() / folder);
+           EXPECT_EQ(::chmod((scene.Shared() / folder).c_str(), 01777), 0);
+         }
+       },
+       {"higprec/mars.1995", "lowprec/uranus.2020"},
+       {Plant::LinkToPrivate, Plant::LinkToFifo, Plant::NeighboursFile},
+       Mode::Sample},
       // --verify trusts the names as a run does.
       {"VerifyMeetsPlantedLinks",
        Folder::StickyWorld,

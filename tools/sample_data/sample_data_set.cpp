@@ -11,6 +11,12 @@
 #include <string>
 #include <string_view>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "keldo/run/planet_table.hpp"
 #include "split_mix64.hpp"
 
@@ -217,7 +223,26 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
 #ifdef _WIN32
   std::FILE* out = ::_wfopen(path.c_str(), L"wb");
 #else
-  std::FILE* out = std::fopen(path.c_str(), "wb");
+  // Another user who may write the folder could have put a link, a node or
+  // a file of theirs in place of the name: the name is opened without
+  // following a link and without cutting it, and written only once it is
+  // a regular file of this user's with no other name.
+  const int fd = ::open(path.c_str(),
+                        O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int error = errno;
+    throw std::runtime_error(Utf8(path) + ": " +
+                             (error == ELOOP ? std::string("a symbolic link, not written")
+                                             : std::string(std::strerror(error))));
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
+      status.st_nlink != 1 || ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    throw std::runtime_error(Utf8(path) + ": not a file of this user's with one name, not written");
+  }
+  std::FILE* out = ::fdopen(fd, "wb");
+  if (out == nullptr) ::close(fd);
 #endif
   if (out == nullptr) throw std::runtime_error(Utf8(path) + ": " + std::strerror(errno));
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();

@@ -7,6 +7,9 @@
 //   names are replaced): 104 files from mars.1995 for High, 96 from mars.1997
 //   for Low, through uranus.2020. A write that fails (a full disk, a file
 //   size limit) throws "PATH: REASON" and removes the file it cut short.
+//   An existing name is written only where it is a regular file of this
+//   user's with no other name: a symbolic link (never followed), a node or
+//   another user's file there throws "PATH: REASON" and is left as it is.
 // - With the default options the files hold 21058 (High) and 6456 (Low)
 //   element records in all, spread over the files by satellite count.
 //   records_multiplier M multiplies those totals; records_per_file N > 0
