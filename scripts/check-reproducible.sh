@@ -3,7 +3,8 @@
 # where, when or how they are built, varying what packagers vary (as
 # reprotest does): two fresh clones of the commit, one at another depth of
 # folders, checked out at another time (every file of it given a time a day
-# earlier), and built and packaged under umask 002 instead of 022. Both are
+# earlier), built in a build folder at another depth inside it, and built
+# and packaged under umask 002 instead of 022. Both are
 # configured as BUILD_DIR is (its build type, warnings and window; no tests
 # or benchmarks). Every .deb must be the same byte for byte, and lintian
 # must pass the packages made under umask 002 (scripts/lint-packages.sh).
@@ -29,31 +30,32 @@ clone() {
   git clone -q --no-local "$root" "$1"
   git -C "$1" checkout -q "$commit"
 }
-# build NAME TREE UMASK: builds TREE under UMASK and makes its packages in
-# $work/NAME.
+# build NAME TREE BUILD_FOLDER UMASK: builds TREE in BUILD_FOLDER under
+# UMASK and makes its packages in $work/NAME.
 build() {
-  local name=$1 tree=$2 mask=$3
+  local name=$1 tree=$2 folder=$3 mask=$4
   (
     umask "$mask"
-    cmake -S "$tree" -B "$tree/build" -G "$(cached CMAKE_GENERATOR)" \
+    cmake -S "$tree" -B "$folder" -G "$(cached CMAKE_GENERATOR)" \
       -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" \
       -DKELDO_WARNINGS_AS_ERRORS="$(cached KELDO_WARNINGS_AS_ERRORS)" \
       -DKELDO_BUILD_GUI="$(cached KELDO_BUILD_GUI)" \
       -DKELDO_BUILD_TESTS=OFF -DKELDO_BUILD_BENCH=OFF >/dev/null
-    cmake --build "$tree/build" -j "$jobs" >/dev/null
-    cd "$tree/build" && cpack -G DEB -B "$work/$name" >/dev/null
+    cmake --build "$folder" -j "$jobs" >/dev/null
+    cd "$folder" && cpack -G DEB -B "$work/$name" >/dev/null
   )
-  echo "$name: built in $tree under umask $mask"
+  echo "$name: $tree built in $folder under umask $mask"
 }
 
 plain=$work/a/keldo
 clone "$plain"
-build plain "$plain" 022
-# The other checkout: four folders deeper, a day earlier, umask 002.
+build plain "$plain" "$plain/build" 022
+# The other checkout: four folders deeper, a day earlier, built in a folder
+# two deeper inside it, under umask 002.
 varied=$work/b/deeper/by/four/levels/keldo-converter
 clone "$varied"
 find "$varied" -exec touch -h -d "@$(($(date +%s) - 86400))" {} +
-build varied "$varied" 002
+build varied "$varied" "$varied/out/of/build" 002
 
 status=0
 for deb in "$work"/plain/*.deb; do
