@@ -109,10 +109,13 @@ void RecoverUnitPair(FileSystem& files, const std::string& first, const std::str
     const auto rename = [&](const std::string& from, const std::string& to) {
       AtLocation(from, [&] { files.Rename(from, to); });
     };
-    const auto remove_if = [&](bool present, const std::string& unit, HiddenStage stage) {
-      if (!present) return;
-      const std::string path = name(unit, stage);
+    // A path by its own parameter: clang 14 refuses a lambda that names
+    // the structured binding `run` of the loop.
+    const auto remove_path = [&](const std::string& path) {
       AtLocation(path, [&] { files.Remove(path); });
+    };
+    const auto remove_if = [&](bool present, const std::string& unit, HiddenStage stage) {
+      if (present) remove_path(name(unit, stage));
     };
     if (run.second_ready && !run.first_ready) {
       // ixsat.pas was placed: place elsat.pas too -- unless ixsat.pas is no
@@ -121,7 +124,7 @@ void RecoverUnitPair(FileSystem& files, const std::string& first, const std::str
       if (PlacedByTheDeadRun(files, first, run)) {
         rename(run.second_ready_path, second);
       } else {
-        AtLocation(run.second_ready_path, [&] { files.Remove(run.second_ready_path); });
+        remove_path(run.second_ready_path);
       }
     } else if (run.first_ready) {
       // Never placed (with or without .el.ready): the earlier first unit
@@ -131,9 +134,7 @@ void RecoverUnitPair(FileSystem& files, const std::string& first, const std::str
       if (run.first_backup && !NameExists(files, first)) {
         rename(name(first, HiddenStage::Backup), first);
       }
-      if (run.second_ready) {
-        AtLocation(run.second_ready_path, [&] { files.Remove(run.second_ready_path); });
-      }
+      if (run.second_ready) remove_path(run.second_ready_path);
       remove_if(true, first, HiddenStage::Ready);
     }
     // Whatever is left of the run is of no use now; none of it decides
