@@ -280,6 +280,30 @@ const std::vector<SceneRow>& Cases() {
        0,
        "",
        Units::New},
+      // ... nor are no owners (a FUSE file system without fchown), where
+      // the earlier unit's group differs from the runner's.
+      {"FileSystemWithoutOwners",
+       [](const testing::EarlierUnitsScene& scene) {
+         for (const char* unit : {"ixsat.pas", "elsat.pas"}) {
+           ASSERT_EQ(::chown((scene / unit).c_str(), static_cast<uid_t>(-1), 65530), 0);
+         }
+       },
+       Strace("inject=fchown:error=ENOSYS"),
+       {"--quiet"},
+       0,
+       "",
+       Units::New},
+      {"FileSystemRefusingOwners",
+       [](const testing::EarlierUnitsScene& scene) {
+         for (const char* unit : {"ixsat.pas", "elsat.pas"}) {
+           ASSERT_EQ(::chown((scene / unit).c_str(), static_cast<uid_t>(-1), 65530), 0);
+         }
+       },
+       Strace("inject=fchown:error=EOPNOTSUPP"),
+       {"--quiet"},
+       0,
+       "",
+       Units::New},
       // ... and a refused mode fails as it is, not by writing in place.
       {"ModeRefused",
        NoArrangement,

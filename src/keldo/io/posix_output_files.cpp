@@ -117,7 +117,11 @@ std::unique_ptr<OutputFile> PosixFileSystem::CreateExclusive(const std::string& 
     bool same_group = like_status.st_gid == ::getegid();
     if (!same_group) {
       same_group = ::fchown(fd.Get(), static_cast<uid_t>(-1), like_status.st_gid) == 0;
-      if (!same_group && errno != EPERM) ThrowForErrno(errno);
+      // A file system without owners (ENOSYS, EOPNOTSUPP, as some FUSE ones)
+      // has no group to keep, as one that refuses it (EPERM).
+      if (!same_group && errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP) {
+        ThrowForErrno(errno);
+      }
     }
     // The set-user-ID and set-group-ID bits make a program run as its owner
     // and group: never on a file of another owner or group than the
