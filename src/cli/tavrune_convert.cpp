@@ -40,6 +40,10 @@ int ReportFailure(const std::string& location, std::string_view message) noexcep
   try {
     std::string line = std::string(kProgram) + ": ";
     if (!location.empty()) line += location + ": ";
+    // A message that names its file itself (for the window, which shows
+    // no location) does not name it a second time after the location.
+    const std::string file = location.substr(0, location.find(": ")) + ": ";
+    if (!location.empty() && message.starts_with(file)) message.remove_prefix(file.size());
     line += keldo::FailureDisplayText(message);
     line += '\n';
     std::cerr << line << std::flush;

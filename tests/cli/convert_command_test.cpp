@@ -19,6 +19,7 @@
 #include "keldo/run/precision_model.hpp"
 #include "sample_data_set.hpp"
 #include "support/coefficient_fixtures.hpp"
+#include "support/command_wraps.hpp"
 #include "support/companion_failure.hpp"
 #include "support/earlier_units.hpp"
 #include "support/ordinary_user.hpp"
@@ -165,6 +166,13 @@ const BadInput kBadInputs[] = {
      Failure("lowprec/jupiter.2010: File not found.")},
     {"MissingPlanetDirectory", [](const fs::path& d) { fs::remove_all(d); },
      Failure("lowprec/mars.1997: Invalid filename.")},
+    // A terminal is no file to read, like any other node (code 1).
+    {"FileIsATerminal",
+     [](const fs::path& d) {
+       fs::remove(d / "mars.2001");
+       fs::create_symlink("/dev/tty", d / "mars.2001");
+     },
+     Failure("lowprec/mars.2001: I/O error 1.")},
     {"FileIsADirectory",
      [](const fs::path& d) {
        fs::remove(d / "mars.1999");
@@ -359,6 +367,19 @@ TEST_F(ConvertCommand, HighWithoutItsDirectoryFailsOnTheFirstFile) {
   const ProcessResult result = Convert({"--high", "--quiet", "-C", Root()});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.err, Failure("higprec/mars.1995: Invalid filename."));
+  ExpectEarlierUnitsKept();
+}
+
+// A file cut short while it is read (a read ends early, through strace)
+// is named once, not in the message and again in front of it.
+TEST_F(ConvertCommand, AFileChangedWhileReadIsNamedOnce) {
+  const std::string file = Input("mars.1997").string();
+  const ProcessResult result = testing::RunProcess(testing::StraceWith(
+      {"-o", "/dev/null", "-P", file, "-e", "trace=read", "-e", "inject=read:retval=0:when=1"})(
+      testing::TargetProgram(KELDO_CONVERT_BINARY, {"--quiet", "-C", Root()})));
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err,
+            Failure("lowprec/mars.1997: header: the file changed while it was read."));
   ExpectEarlierUnitsKept();
 }
 

@@ -69,10 +69,11 @@ std::unique_ptr<InputFile> PosixFileSystem::OpenInput(const std::string& path, i
     if (error == ELOOP && (extra_flags & O_NOFOLLOW) != 0) {
       throw EInOutError(io_error::kAccessDenied);
     }
-    // A socket does not open at all (ENXIO): it is no file to read either.
+    // A socket, or a terminal of no session (/dev/tty without one), does
+    // not open at all (ENXIO): it is no file to read either.
     struct stat status {};
     if (error == ENXIO && ::fstatat(root_fd_, path.c_str(), &status, 0) == 0 &&
-        S_ISSOCK(status.st_mode)) {
+        !S_ISREG(status.st_mode)) {
       throw EInOutError(io_error::kNotRegularFile);
     }
     Fail(error, path);
