@@ -378,8 +378,7 @@ TEST_F(ConvertCommand, AFileChangedWhileReadIsNamedOnce) {
       {"-o", "/dev/null", "-P", file, "-e", "trace=read", "-e", "inject=read:retval=0:when=1"})(
       testing::TargetProgram(KELDO_CONVERT_BINARY, {"--quiet", "-C", Root()})));
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err,
-            Failure("lowprec/mars.1997: header: the file changed while it was read."));
+  EXPECT_EQ(result.err, Failure("lowprec/mars.1997: header: the file changed while it was read."));
   ExpectEarlierUnitsKept();
 }
 
