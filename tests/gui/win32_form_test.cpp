@@ -1097,6 +1097,37 @@ TEST(Win32Program, StartedWithoutDataAsksForTheFolder) {
   }
 }
 
+// The folder chosen in the picker becomes the data folder: Start then
+// writes the units there.
+TEST(Win32Program, TheFolderChosenInThePickerIsConverted) {
+  testing::TempDir empty;
+  testing::TempDir data;
+  testing::WriteDataSet(data.Path(), PrecisionModel::Low, 1);
+  bool written = false;
+  const ProgramRun run = RunProgram(L"", empty.Path(), false, [&](const auto& p) {
+    HWND picker = WaitForWindowOf(p, L"#32770", L"Open a Data Folder");
+    ASSERT_NE(picker, nullptr);
+    HWND name = ::FindWindowExW(picker, nullptr, L"Edit", nullptr);
+    ASSERT_NE(name, nullptr);
+    ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(data.Path().c_str()));
+    ::PostMessageW(picker, WM_COMMAND, IDOK, 0);
+    HWND form = WaitForWindowOf(p, L"TForm1", L"KELDO Converter");
+    ASSERT_NE(form, nullptr);
+    HWND start = ::FindWindowExW(form, nullptr, L"Button", L"Start");
+    ASSERT_NE(start, nullptr);
+    ::PostMessageW(start, BM_CLICK, 0, 0);
+    for (int i = 0; i < 200 && !written; ++i) {
+      ::Sleep(100);
+      written = std::filesystem::exists(data / "elsat.pas") &&
+                testing::ReadBytes(data / "elsat.pas").ends_with("end.\r\n");
+    }
+    ::PostMessageW(form, WM_CLOSE, 0, 0);
+  });
+  EXPECT_TRUE(written);
+  EXPECT_FALSE(std::filesystem::exists(empty / "ixsat.pas"));
+  EXPECT_EQ(run.exit_code, 0u);
+}
+
 // What Explorer hands a window that takes dropped files.
 HGLOBAL DroppedFiles(const std::vector<std::wstring>& names) {
   std::size_t characters = 1;
