@@ -105,13 +105,47 @@ int Convert(const keldo::cli::CommandLine& command) {
   return 0;
 }
 
+// The problems --check quotes of one file: the first kQuotedPerFile, then
+// one line that counts the rest, as compilers cap their errors. A data
+// folder's link to a key file would otherwise print the whole key into a
+// build log.
+class ProblemQuota {
+ public:
+  static constexpr long kQuotedPerFile = 20;
+
+  void Report(const keldo::Exception& problem) {
+    const std::string& location = problem.Location();
+    const std::string file = location.substr(0, location.find(": "));
+    if (file != file_) {
+      Finish();
+      file_ = file;
+    }
+    if (++problems_ <= kQuotedPerFile) {
+      static_cast<void>(ReportFailure(location, problem.Message()));
+    }
+  }
+  // Counts what was left out of the current file.
+  void Finish() {
+    if (problems_ > kQuotedPerFile) {
+      static_cast<void>(ReportFailure(
+          file_, "and " + std::to_string(problems_ - kQuotedPerFile) + " more in this file"));
+    }
+    problems_ = 0;
+  }
+
+ private:
+  std::string file_;
+  long problems_ = 0;
+};
+
 int Check(const keldo::cli::CommandLine& command) {
   const keldo::StatusOperations status = StatusFor(command);
   const auto inputs = OpenDirectory(command.directory);
+  ProblemQuota quota;
   const keldo::CheckSummary summary = keldo::CheckCoefficientSet(
-      command.model, status, *inputs, [](const keldo::Exception& problem) {
-        static_cast<void>(ReportFailure(problem.Location(), problem.Message()));
-      });
+      command.model, status, *inputs,
+      [&quota](const keldo::Exception& problem) { quota.Report(problem); });
+  quota.Finish();
   const std::string files = std::to_string(summary.files) + " files";
   if (summary.problems == 0) {
     std::cout << "no problems in " << files << '\n';

@@ -323,6 +323,36 @@ TEST_F(ConvertCommand, CheckReportsEveryProblemOfEveryFile) {
   ExpectEarlierUnitsKept();
 }
 
+// A file with more problems than --check quotes of one file (a data
+// folder's link to a key file): the first 20, then how many more; the
+// next file's problems are quoted again, and the summary counts all.
+TEST_F(ConvertCommand, CheckQuotesAtMostTwentyProblemsOfAFile) {
+  const fs::path d = dir_ / "lowprec";
+  for (int record = 1; record <= 2; ++record) {
+    for (int i = 1; i <= 6; ++i) PatchRecord(d / "mars.1998", record, Cmx(i), " 0.1x            ");
+    for (int i = 1; i <= 6; ++i) PatchRecord(d / "mars.1998", record, Cmy(i), " 0.1x            ");
+  }
+  PatchRecord(d / "mars.1999", 1, T0(), "1E400    ");
+  std::string expected;
+  for (int record = 1; record <= 2; ++record) {
+    for (const char* field : {"cmx", "cmy"}) {
+      for (int i = 1; i <= 6; ++i) {
+        if (record == 2 && std::string(field) == "cmy" && i > 2) break;
+        expected += Failure("lowprec/mars.1998: record " + std::to_string(record) + ", " + field +
+                            "[" + std::to_string(i) +
+                            "]: ' 0.1x            ' is not a valid floating point value.");
+      }
+    }
+  }
+  expected += Failure("lowprec/mars.1998: and 4 more in this file.");
+  expected += Failure("lowprec/mars.1999: record 1, t0: Floating point overflow.");
+
+  const ProcessResult result = Convert({"--check", "--quiet", "-C", Root()});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err, expected);
+  EXPECT_EQ(result.out, "25 problems in 96 files\n");
+}
+
 TEST_F(ConvertCommand, CheckOfASoundSetFindsNoProblem) {
   const ProcessResult quiet = Convert({"--check", "--quiet", "-C", Root()});
   EXPECT_EQ(quiet.exit_code, 0);
