@@ -24,7 +24,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 if [ "$#" -gt 0 ]; then
   files=("$@")
 else
-  # The Win32 sources build only for Windows (preset windows).
+  # The Windows file layer builds only for Windows (preset windows).
   mapfile -t files < <(find src/keldo -name '*.cpp' ! -name 'windows_*' | sort)
 fi
 if [ "${#files[@]}" -eq 0 ]; then

@@ -69,7 +69,7 @@ class WindowsFileSystem final : public FileSystem {
   void SyncDirectory(const std::string& directory) override;
 
  private:
-  // The Win32 name of `path` (relative to the root, or absolute).
+  // The system's UTF-16 name of `path` (relative to the root, or absolute).
   std::wstring NativePath(const std::string& path) const;
 
   std::wstring root_;  // absolute, without a separator at the end
