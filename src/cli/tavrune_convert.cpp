@@ -36,15 +36,40 @@ int ReportOutOfMemory() noexcept {
 }
 
 // Writes the failure line in one piece; returns the exit status 1.
+// `text` with each control byte written as an escape, as `ls -b` and the
+// GNU tools quote names: \t, \n, \r and the like, else three octal digits.
+// A data file's raw bytes reach the terminal only as text.
+std::string EscapeControls(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      escaped += c;
+      continue;
+    }
+    static constexpr std::string_view kNamed = "abtnvfr";  // \a to \r: bytes 7 to 13
+    escaped += '\\';
+    if (byte >= 7 && byte <= 13) {
+      escaped += kNamed[static_cast<std::size_t>(byte - 7)];
+    } else {
+      escaped += static_cast<char>('0' + (byte >> 6));
+      escaped += static_cast<char>('0' + ((byte >> 3) & 7));
+      escaped += static_cast<char>('0' + (byte & 7));
+    }
+  }
+  return escaped;
+}
+
 int ReportFailure(const std::string& location, std::string_view message) noexcept {
   try {
     std::string line = std::string(kProgram) + ": ";
-    if (!location.empty()) line += location + ": ";
+    if (!location.empty()) line += EscapeControls(location) + ": ";
     // A message that names its file itself (for the window, which shows
     // no location) does not name it a second time after the location.
     const std::string file = location.substr(0, location.find(": ")) + ": ";
     if (!location.empty() && message.starts_with(file)) message.remove_prefix(file.size());
-    line += keldo::FailureDisplayText(message);
+    line += EscapeControls(keldo::FailureDisplayText(message));
     line += '\n';
     std::cerr << line << std::flush;
   } catch (...) {

@@ -166,6 +166,12 @@ const BadInput kBadInputs[] = {
      Failure("lowprec/jupiter.2010: File not found.")},
     {"MissingPlanetDirectory", [](const fs::path& d) { fs::remove_all(d); },
      Failure("lowprec/mars.1997: Invalid filename.")},
+    // Raw control bytes of a data file reach the terminal escaped (as in
+    // the rows below: a tab, a carriage return, a NUL).
+    {"ControlBytesInAField",
+     [](const fs::path& d) { PatchRecord(d / "mars.1998", 1, Cmx(2), " 0.1\x1b[2J\t        "); },
+     Failure("lowprec/mars.1998: record 1, cmx[2]: ' 0.1\\033[2J\\t        ' is not a valid "
+             "floating point value.")},
     // A terminal is no file to read, like any other node (code 1).
     {"FileIsATerminal",
      [](const fs::path& d) {
@@ -217,7 +223,7 @@ const BadInput kBadInputs[] = {
          words.erase(words.begin() + 3);
        });
      },
-     Failure("lowprec/mars.2008: header, idn[1]: '101\t102' is not a valid integer value.")},
+     Failure("lowprec/mars.2008: header, idn[1]: '101\\t102' is not a valid integer value.")},
     {"HeaderRealTooLargeForADouble",
      [](const fs::path& d) {
        RewriteHeader(d / "mars.2009", 1, 2009, [](auto& words) { words[7] = "1E309"; });
@@ -243,7 +249,7 @@ const BadInput kBadInputs[] = {
              "floating point value.")},
     {"TabInsideACoefficient",
      [](const fs::path& d) { PatchRecord(d / "uranus.1997", 1, Cmx(4), " 0.12345\t7890E+01"); },
-     Failure("lowprec/uranus.1997: record 1, cmx[4]: ' 0.12345\t7890E+01' is not a valid "
+     Failure("lowprec/uranus.1997: record 1, cmx[4]: ' 0.12345\\t7890E+01' is not a valid "
              "floating point value.")},
     {"CoefficientTooLargeForASingle",
      [](const fs::path& d) { PatchRecord(d / "uranus.1998", 2, Cmx(1), " 0.1000000000E+40"); },
@@ -253,7 +259,7 @@ const BadInput kBadInputs[] = {
      Failure("lowprec/uranus.1999: record 1, t0: Floating point overflow.")},
     {"CarriageReturnAtOffset368",
      [](const fs::path& d) { PatchRecord(d / "jupiter.2001", 2, Cfy(4), " 0.1234567890E+0\r\n"); },
-     Failure("lowprec/jupiter.2001: record 2, cfy[4]: ' 0.1234567890E+0\r' is not a valid "
+     Failure("lowprec/jupiter.2001: record 2, cfy[4]: ' 0.1234567890E+0\\r' is not a valid "
              "floating point value.")},
     {"NonAsciiByteInACoefficient",
      [](const fs::path& d) { PatchRecord(d / "saturne.1997", 1, Cmy(1), " 0.1234567890E+0\xb2"); },
@@ -265,18 +271,16 @@ const BadInput kBadInputs[] = {
                    " 0.1234\0"
                    "56789E+01"s);
      },
-     Failure("lowprec/saturne.1998: record 2, cfy[1]: ' 0.1234\0"
-             "56789E+01' is not a valid "
-             "floating point value."s)},
+     Failure("lowprec/saturne.1998: record 2, cfy[1]: ' 0.1234\\00056789E+01' is not a valid "
+             "floating point value.")},
     {"NulInsideT0",
      [](const fs::path& d) {
        PatchRecord(d / "saturne.1999", 1, T0(),
                    "24504\0"
                    "9.5"s);
      },
-     Failure("lowprec/saturne.1999: record 1, t0: '24504\0"
-             "9.5' is not a valid floating "
-             "point value."s)},
+     Failure("lowprec/saturne.1999: record 1, t0: '24504\\0009.5' is not a valid floating "
+             "point value.")},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, BadInputTest, ::testing::ValuesIn(kBadInputs),
