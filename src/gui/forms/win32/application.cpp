@@ -75,6 +75,7 @@ TApplication::TApplication() : title_(ProgramTitle()) {
     ::SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
   }
   SetFailureBox([this](const std::string& box_text) { ShowFailureBox(box_text); });
+  Owner() = {handle_, icon_, small_icon_, [this]() -> const TForm* { return MainForm(); }};
   Application = this;
 }
 
@@ -85,6 +86,7 @@ TApplication::~TApplication() {
   if (small_icon_ != nullptr) ::DestroyIcon(small_icon_);
   if (Application == this) {
     SetFailureBox({});
+    Owner() = {};
     Application = nullptr;
   }
 }

@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
+#include "gui/forms/failure_dispatch.hpp"
 #include "gui/forms/tab_order.hpp"
-#include "gui/forms/win32/application.hpp"
 #include "gui/forms/win32/text.hpp"
 
 namespace keldo::forms {
@@ -72,6 +72,13 @@ void StackInTabOrder(const FormDesign& design, const std::map<std::string_view, 
 
 }  // namespace
 
+FormsOwner& Owner() {
+  static FormsOwner owner;
+  return owner;
+}
+
+bool TForm::IsMainForm() const { return Owner().main_form && Owner().main_form() == this; }
+
 TForm::~TForm() {
   if (handle_ != nullptr) ::DestroyWindow(handle_);
   if (font_ != nullptr) ::DeleteObject(font_);
@@ -103,10 +110,8 @@ void TForm::CreateFromDesign(const FormDesign& design,
     window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     window_class.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
     window_class.lpszClassName = class_name.c_str();
-    if (Application != nullptr) {
-      window_class.hIcon = Application->Icon();
-      window_class.hIconSm = Application->SmallIcon();
-    }
+    window_class.hIcon = Owner().icon;
+    window_class.hIconSm = Owner().small_icon;
     if (::RegisterClassExW(&window_class) == 0) {
       throw std::runtime_error("cannot register the window class of " + std::string(design.name));
     }
@@ -120,7 +125,7 @@ void TForm::CreateFromDesign(const FormDesign& design,
   font_ = CreateDesignFont(face, scaling.font_height);
 
   const std::wstring caption = WideDisplayText(design.caption);
-  HWND owner = Application != nullptr ? Application->Handle() : nullptr;
+  HWND owner = Owner().window;
   ::CreateWindowExW(0, class_name.c_str(), caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                     design.left, design.top, design.width, design.height, owner, nullptr, instance,
                     this);
@@ -385,9 +390,8 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SYSCOMMAND:
       // The main form's minimize button minimizes the application, whose
       // window has the taskbar button.
-      if ((wparam & 0xFFF0) == SC_MINIMIZE && Application != nullptr &&
-          Application->MainForm() == this) {
-        ::ShowWindow(Application->Handle(), SW_MINIMIZE);
+      if ((wparam & 0xFFF0) == SC_MINIMIZE && IsMainForm() && Owner().window != nullptr) {
+        ::ShowWindow(Owner().window, SW_MINIMIZE);
         return 0;
       }
       break;
@@ -395,7 +399,7 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_CLOSE: {
       if (!CloseQuery()) return 0;
-      const bool main_form = Application != nullptr && Application->MainForm() == this;
+      const bool main_form = IsMainForm();
       ::DestroyWindow(window);
       if (main_form) ::PostQuitMessage(0);
       return 0;

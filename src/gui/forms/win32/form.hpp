@@ -32,6 +32,7 @@
 #endif
 #include <windows.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string_view>
@@ -43,6 +44,21 @@
 #include "gui/forms/win32/controls.hpp"
 
 namespace keldo::forms {
+
+class TForm;
+
+// What the forms take from the application object above them, which fills
+// it in for its life (so that the forms need not include it): the window
+// that owns every form and carries the taskbar button, the icons of the
+// forms' window classes, and the main form, whose close ends the message
+// loop and whose minimize minimizes the application.
+struct FormsOwner {
+  HWND window = nullptr;
+  HICON icon = nullptr;
+  HICON small_icon = nullptr;
+  std::function<const TForm*()> main_form;
+};
+FormsOwner& Owner();
 
 class TForm : public TObject {
  public:
@@ -105,6 +121,7 @@ class TForm : public TObject {
   void UpdateScrollBars();
   void Scroll(int bar, WPARAM wparam);
   HWND FirstTabStop() const;
+  bool IsMainForm() const;
 
   HWND handle_ = nullptr;
   HFONT font_ = nullptr;
