@@ -1,0 +1,3 @@
+// The application, above the control: it includes the control.
+#pragma once
+#include "gui/forms/qt/climbs.hpp"

@@ -1,0 +1,2 @@
+// A control, below the application.
+#pragma once
