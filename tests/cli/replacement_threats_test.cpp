@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -555,6 +556,43 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--verify", "--wait", "0"},
                  "tavrune-convert: Another conversion (process {PID}) holds the lock.\n"}),
     testing::RowName<LockCase>);
+
+// A lock whose taker has ended while a child of it keeps the descriptor
+// (so /proc/locks still gives the taker's id): no process that is gone is
+// named as the holder.
+TEST(HeldDirectoryLockOfAnEndedProcess, NamesNoHolder) {
+  Scene scene;
+  int ready[2];
+  int release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t taker = ::fork();
+  if (taker == 0) {
+    const int fd = ::open(scene.Path().c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+    if (::fork() == 0) {
+      ::close(release[1]);
+      char byte = 'x';
+      if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
+      const ssize_t ended = ::read(release[0], &byte, 1);  // until the test ends
+      ::_exit(ended < 0 ? 1 : 0);
+      ::_exit(0);
+    }
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(release[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(taker, &status, 0), taker);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  const ProcessResult result = testing::RunProcess(
+      {KELDO_CONVERT_BINARY, "--high", "--wait=0", "-C", scene.Path().string()});
+  ::close(release[1]);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err, "tavrune-convert: ixsat.pas: Another conversion holds the lock.\n");
+}
 
 // ---------------------------------------------------------------------------
 // Row 6: two runs whose units link into each other's directory take the

@@ -2,6 +2,7 @@
 // bounded wait that can be given up, and the holder from /proc/locks.
 #include "keldo/io/posix_file_system.hpp"
 
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -123,6 +124,10 @@ long LockHolder(const struct stat& locked) {
     holder = HolderInLine(line, locked);
   }
   static_cast<void>(std::fclose(locks));
+  // The line gives the process that took the lock; a child that inherited
+  // the descriptor may hold it on after that process has ended. A holder
+  // is named only while it lives (EPERM: alive, of another user).
+  if (holder != 0 && ::kill(static_cast<pid_t>(holder), 0) != 0 && errno != EPERM) return 0;
   return holder;
 }
 
@@ -150,7 +155,8 @@ std::unique_ptr<DirectoryLock> PosixFileSystem::LockDirectory(const std::string&
       const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
           std::chrono::steady_clock::now() - start);
       if (waited.count() >= wait.limit_ms) {
-        throw ELockNotGranted(LockHeldTooLongMessage(holder, wait.limit_ms));
+        // The holder now: the one waited for may have passed the lock on.
+        throw ELockNotGranted(LockHeldTooLongMessage(LockHolder(status), wait.limit_ms));
       }
       if (wait.keep_waiting && !wait.keep_waiting()) throw ELockNotGranted(kLockWaitGivenUp);
       const struct timespec pause { 0, kLockPollNanoseconds };
