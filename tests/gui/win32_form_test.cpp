@@ -578,16 +578,21 @@ TEST_F(Win32FormTest, CloseWhileWaitingForAnotherConversion) {
   painted.on_paint = [&] {
     if (posted || painted.Texts().back() != TForm1::kWaitingText) return;
     posted = true;
-    // Delivered by the message loop the waiting window keeps running.
-    ::PostMessageW(form_->opHighPrec->Handle(), BM_CLICK, 0, 0);
+    // A mouse click on High while the run waits: the wait drops it, so the
+    // model of the waiting run stays the one shown. The close is delivered
+    // by the message loop the waiting window keeps running.
+    const HWND high = form_->opHighPrec->Handle();
+    ::PostMessageW(high, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    ::PostMessageW(high, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
     ::PostMessageW(form_->Button1->Handle(), BM_CLICK, 0, 0);
     ::PostMessageW(form_->Handle(), WM_CLOSE, 0, 0);
   };
   BoxWatch boxes;
   ::SendMessageW(form_->Button1->Handle(), BM_CLICK, 0, 0);
   ASSERT_TRUE(posted);
-  // Only the wait can have handled the posted click (no Pump since).
-  EXPECT_TRUE(form_->opHighPrec->Checked());
+  // No Pump since: only the wait can have seen the posted click.
+  EXPECT_TRUE(form_->opLowPrec->Checked());
+  EXPECT_FALSE(form_->opHighPrec->Checked());
   EXPECT_TRUE(boxes.Boxes().empty());
   // The wait given up, the status line shows again what it showed before.
   EXPECT_EQ(painted.Texts(), (std::vector<std::string>{TForm1::kWaitingText, "Idle"}));
