@@ -220,6 +220,25 @@ const std::vector<SceneRow>& Cases() {
          EXPECT_EQ(status.st_gid, kNobody);
          EXPECT_EQ(status.st_mode & 07777, 0644U);
        }},
+      // An ordinary user's own unit keeps its set-id bits (same owner, same
+      // group), although that user's writes clear them as they go.
+      {"SetIdBitsOfTheRunnersOwnUnit",
+       [](const EarlierUnitsScene& scene) {
+         ASSERT_TRUE(testing::GiveToNobody(scene.Path()));
+         ASSERT_EQ(::chmod((scene / "elsat.pas").c_str(), 06755), 0);
+       },
+       Plain,
+       {"--quiet"},
+       0,
+       "",
+       Units::New,
+       true,
+       false,
+       [](const EarlierUnitsScene& scene) {
+         const struct stat status = StatOf(scene / "elsat.pas");
+         EXPECT_EQ(status.st_uid, kNobody);
+         EXPECT_EQ(status.st_mode & 07777, 06755U);
+       }},
       // Row 9: units nobody may write but not rename over (sticky, both of
       // root's) are written in place; nothing is left nobody cannot remove.
       {"StickyDirectoryUnitsOfAnotherOwner",

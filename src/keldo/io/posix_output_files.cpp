@@ -26,7 +26,11 @@ namespace {
 
 class PosixOutputFile final : public BufferedOutputFile<OutputFile> {
  public:
-  PosixOutputFile(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+  // `set_id_mode`: the mode to give the file again once everything is
+  // written, where it has set-id bits (an ordinary user's writes clear
+  // them); 0 where it has none.
+  PosixOutputFile(UniqueFd fd, std::string path, mode_t set_id_mode)
+      : fd_(std::move(fd)), path_(std::move(path)), set_id_mode_(set_id_mode) {}
 
   const std::string& Path() const override { return path_; }
 
@@ -39,6 +43,10 @@ class PosixOutputFile final : public BufferedOutputFile<OutputFile> {
       throw;
     }
     UniqueFd fd = std::move(fd_);
+    if (set_id_mode_ != 0 && ActivePosixCalls().fchmod(fd.Get(), set_id_mode_) != 0 &&
+        errno != ENOSYS && errno != EOPNOTSUPP) {
+      ThrowForErrno(errno);
+    }
     SyncData(fd.Get());
     // A write error the system reports only now (e.g. on a network file
     // system) arrives here as ENOSPC or EIO.
@@ -50,6 +58,7 @@ class PosixOutputFile final : public BufferedOutputFile<OutputFile> {
 
   UniqueFd fd_;
   std::string path_;
+  mode_t set_id_mode_;
 };
 
 // A scratch file: an O_TMPFILE file (no name at all) where the file system
@@ -111,6 +120,7 @@ std::unique_ptr<OutputFile> PosixFileSystem::CreateExclusive(const std::string& 
     Fail(error, path);
   }
   CreatedName created(root_fd_, path);
+  mode_t set_id_mode = 0;
   if (like_exists) {
     // The group first: changing it may clear the set-group-ID bit, which
     // the mode then puts back where the earlier file had it.
@@ -134,8 +144,9 @@ std::unique_ptr<OutputFile> PosixFileSystem::CreateExclusive(const std::string& 
     if (ActivePosixCalls().fchmod(fd.Get(), mode) != 0 && errno != ENOSYS && errno != EOPNOTSUPP) {
       ThrowForErrno(errno);
     }
+    if ((mode & (S_ISUID | S_ISGID)) != 0) set_id_mode = mode;
   }
-  auto file = std::make_unique<PosixOutputFile>(std::move(fd), path);
+  auto file = std::make_unique<PosixOutputFile>(std::move(fd), path, set_id_mode);
   created.Keep();
   return file;
 }
