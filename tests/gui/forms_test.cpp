@@ -108,7 +108,7 @@ class FormsTest : public QObject {
   }
 
   void titleComesFromThisExecutable() {
-    QCOMPARE(forms::Application->Title(), QStringLiteral("gui_forms_test"));
+    QCOMPARE(forms::Application->Title(), QStringLiteral("forms_test"));
   }
 
   void failureDisplay_data() {

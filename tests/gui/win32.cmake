@@ -1,19 +1,19 @@
 # The Win32 window's tests, run under wine on a virtual X screen of their
 # own (wine_xvfb_test.sh), one at a time: they share the wine prefix, whose
 # desktop process must not outlive its screen.
-add_executable(gui_win32_form_test win32_form_test.cpp)
-target_link_libraries(gui_win32_form_test PRIVATE keldo::window_start_common keldo::test_support
+add_executable(win32_form_test win32_form_test.cpp)
+target_link_libraries(win32_form_test PRIVATE keldo::window_start_common keldo::test_support
                       comctl32 keldo::warnings GTest::gtest GTest::gtest_main)
-target_compile_definitions(gui_win32_form_test PRIVATE
+target_compile_definitions(win32_form_test PRIVATE
   KELDO_TAVRUNE_BINARY="$<TARGET_FILE:tavrune>" KELDO_PROJECT_VERSION="${PROJECT_VERSION}"
   KELDO_PROJECT_VERSION_WIDE=L"${PROJECT_VERSION}")
-add_dependencies(gui_win32_form_test tavrune)
+add_dependencies(win32_form_test tavrune)
 # MAINICON and the manifest, as the program carries them.
-keldo_add_windows_resources(gui_win32_form_test)
-target_sources(gui_win32_form_test PRIVATE ${PROJECT_BINARY_DIR}/src/gui/tavrune_manifest.rc)
+keldo_add_windows_resources(win32_form_test)
+target_sources(win32_form_test PRIVATE ${PROJECT_BINARY_DIR}/src/gui/tavrune_manifest.rc)
 add_test(NAME gui_win32_form_test
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine_xvfb_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
-          $<TARGET_FILE:gui_win32_form_test>)
+          $<TARGET_FILE:win32_form_test>)
 set_tests_properties(gui_win32_form_test PROPERTIES RUN_SERIAL ON TIMEOUT 300
   SKIP_RETURN_CODE 77)
 # The design scaled for displays of other resolutions.
@@ -21,7 +21,7 @@ foreach(pixels_per_inch 120 144)
   set(test gui_win32_scaled_window_${pixels_per_inch})
   add_test(NAME ${test}
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine_xvfb_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
-            $<TARGET_FILE:gui_win32_form_test> --gtest_filter=Win32ScaledWindow.*)
+            $<TARGET_FILE:win32_form_test> --gtest_filter=Win32ScaledWindow.*)
   set_tests_properties(${test} PROPERTIES RUN_SERIAL ON TIMEOUT 120 SKIP_RETURN_CODE 77
     ENVIRONMENT "KELDO_WINE_PIXELS_PER_INCH=${pixels_per_inch}")
 endforeach()

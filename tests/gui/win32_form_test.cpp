@@ -344,7 +344,7 @@ TEST_F(Win32FormTest, WindowStartsAsDesigned) {
 
 TEST_F(Win32FormTest, ApplicationWindowCarriesTheTitle) {
   HWND app = application_->Handle();
-  EXPECT_EQ(application_->Title(), L"gui_win32_form_test");
+  EXPECT_EQ(application_->Title(), L"win32_form_test");
   EXPECT_EQ(WindowText(app), application_->Title());
   EXPECT_EQ(::GetWindow(app, GW_OWNER), nullptr);
   RECT place;
