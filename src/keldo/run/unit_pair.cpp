@@ -1,5 +1,6 @@
 #include "keldo/run/unit_pair.hpp"
 
+#include <chrono>
 #include <functional>
 #include <span>
 #include <utility>
@@ -201,7 +202,14 @@ void UnitPair::LockInGlobalOrder(const std::string& first_directory, const std::
     if (!waited && wait.on_wait) wait.on_wait(directory, holder);
     waited = true;
   };
+  // The limit is for the whole wait: the second directory gets what the
+  // first left of it.
+  const auto start = std::chrono::steady_clock::now();
   for (const Entry& entry : entries) {
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count();
+    once.limit_ms = spent >= wait.limit_ms ? 0 : wait.limit_ms - static_cast<std::uint32_t>(spent);
     locks_.push_back(
         AtLocation(*entry.unit, [&] { return files_.LockDirectory(*entry.directory, once); }));
   }
