@@ -1,6 +1,7 @@
 #include "keldo/run/unit_text.hpp"
 
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstring>
 #include <span>
@@ -15,13 +16,8 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr char kPoint = '.';
-constexpr int kLastPlanet = static_cast<int>(PlanetTable.size());
-
-// Where a line stands: a planet of the table, a year no later than the last.
-// Read only by the asserts, which builds with NDEBUG leave out.
-[[maybe_unused]] constexpr bool InRun(int planet_number, std::int32_t year) noexcept {
-  return planet_number >= 1 && planet_number <= kLastPlanet && year <= kLastYear;
-}
+using unit_text_detail::InRun;
+using unit_text_detail::kLastPlanet;
 
 void AppendLine(std::string& out, std::string_view text) {
   out += text;
@@ -37,30 +33,49 @@ void AppendList(std::string& out, std::span<const T> values, Format format) {
 }
 
 // The element line's pieces, put at `p` by fixed-size copies; each returns
-// the end of what it put.
+// the end of what it put. Compiled into ElementLine::Fill whole, so that
+// every copy there has a fixed offset.
+#if defined(__GNUC__)
+#define KELDO_PUT_INLINE inline __attribute__((always_inline))
+#else
+#define KELDO_PUT_INLINE inline
+#endif
+
 template <std::size_t N>
-char* Put(char* p, const char (&piece)[N]) noexcept {
+KELDO_PUT_INLINE char* Put(char* p, const char (&piece)[N]) noexcept {
   std::memcpy(p, piece, N - 1);
   return p + (N - 1);
 }
 
 template <std::size_t N>
-char* PutText(char* p, const std::array<char, N>& text) noexcept {
+KELDO_PUT_INLINE char* PutText(char* p, const std::array<char, N>& text) noexcept {
   std::memcpy(p, text.data(), N);
   return p + N;
 }
 
+// A text and the "," after it: its first 16 bytes in one store, its last
+// byte and the "," together in a second, one store fewer for each of the
+// line's 16 commas.
+KELDO_PUT_INLINE char* PutTextAndComma(char* p, const CoefficientText& text) noexcept {
+  static_assert(kCoefficientWidth == 17);
+  std::memcpy(p, text.data(), 16);
+  const auto last = static_cast<std::uint16_t>(static_cast<unsigned char>(text[16]));
+  constexpr auto comma = static_cast<std::uint16_t>(',');
+  const auto last_and_comma = static_cast<std::uint16_t>(
+      std::endian::native == std::endian::little ? last | comma << 8 : last << 8 | comma);
+  std::memcpy(p + 16, &last_and_comma, 2);
+  return p + 18;
+}
+
 // The texts of one group, separated by ",".
 template <std::size_t N>
-char* PutTexts(char* p, const std::array<CoefficientText, N>& texts) noexcept {
-  p = PutText(p, texts[0]);
+KELDO_PUT_INLINE char* PutTexts(char* p, const std::array<CoefficientText, N>& texts) noexcept {
 #pragma GCC unroll 8
-  for (std::size_t i = 1; i < N; ++i) {
-    *p++ = ',';
-    p = PutText(p, texts[i]);
-  }
-  return p;
+  for (std::size_t i = 0; i + 1 < N; ++i) p = PutTextAndComma(p, texts[i]);
+  return PutText(p, texts[N - 1]);
 }
+
+#undef KELDO_PUT_INLINE
 
 constexpr std::size_t kElementLineFrame =
     sizeof "( t0 : " - 1 + kT0Width + sizeof " ; cmx : (" - 1 + sizeof "); cfx : (" - 1 +
@@ -113,12 +128,6 @@ std::string_view IndexTerminator(int planet_number, std::int32_t year) noexcept 
   return planet_number == kLastPlanet ? "))" : ")),";
 }
 
-std::string_view ElementTerminator(bool file_at_end, int planet_number,
-                                   std::int32_t year) noexcept {
-  assert(InRun(planet_number, year));
-  return file_at_end && year == kLastYear && planet_number == kLastPlanet ? "));" : "),";
-}
-
 void AppendIndexLine(std::string& out, const IndexRecord& record, std::string_view terminator) {
   const CoefficientHeader& header = record.header;
   out += "(idn : (";
@@ -150,26 +159,30 @@ std::size_t ElementLine::Size() const noexcept { return kElementLineFrame + term
 
 void ElementLine::Fill(std::span<char> room) const {
   assert(room.size() == Size());
+  // The record and terminator read once into locals: the stores into
+  // `room` could otherwise alias this filler and make each group reload.
+  const ElementRecord& record = record_;
+  const std::string_view terminator = terminator_;
   char* p = room.data();
   p = Put(p, "( t0 : ");
-  p = PutText(p, record_.t0);
+  p = PutText(p, record.t0);
   p = Put(p, " ; cmx : (");
-  p = PutTexts(p, record_.cmx);
+  p = PutTexts(p, record.cmx);
   p = Put(p, "); cfx : (");
-  p = PutTexts(p, record_.cfx);
+  p = PutTexts(p, record.cfx);
   p = Put(p, "); cmy : (");
-  p = PutTexts(p, record_.cmy);
+  p = PutTexts(p, record.cmy);
   p = Put(p, "); cfy : (");
-  p = PutTexts(p, record_.cfy);
+  p = PutTexts(p, record.cfy);
   p = Put(p, ")");
   // The terminators in use are two or three bytes: their first two, then
   // their last two (the same two where there are only two).
-  const std::size_t terminator_size = terminator_.size();
+  const std::size_t terminator_size = terminator.size();
   if (terminator_size >= 2 && terminator_size <= 3) {
-    std::memcpy(p, terminator_.data(), 2);
-    std::memcpy(p + terminator_size - 2, terminator_.data() + terminator_size - 2, 2);
+    std::memcpy(p, terminator.data(), 2);
+    std::memcpy(p + terminator_size - 2, terminator.data() + terminator_size - 2, 2);
   } else {
-    std::memcpy(p, terminator_.data(), terminator_size);
+    std::memcpy(p, terminator.data(), terminator_size);
   }
   p += terminator_size;
   Put(p, "\r\n");

@@ -18,6 +18,7 @@
 #include "keldo/coefficients/coefficient_header.hpp"
 #include "keldo/coefficients/element_record.hpp"
 #include "keldo/io/file_system.hpp"
+#include "keldo/run/planet_table.hpp"
 #include "keldo/run/precision_model.hpp"
 
 namespace keldo {
@@ -41,8 +42,23 @@ void AppendFileCommentLine(std::string& out, std::string_view file_name);
 // ")," inside a planet, ")),"/"))" at 2020 closing the planet (and, for
 // the last planet, the array).
 std::string_view IndexTerminator(int planet_number, std::int32_t year) noexcept;
-// "));" only for the very last record of the run, else "),".
-std::string_view ElementTerminator(bool file_at_end, int planet_number, std::int32_t year) noexcept;
+namespace unit_text_detail {
+inline constexpr int kLastPlanet = static_cast<int>(PlanetTable.size());
+// Where a line stands: a planet of the table, a year no later than the last.
+// Read only by the asserts, which builds with NDEBUG leave out.
+[[maybe_unused]] constexpr bool InRun(int planet_number, std::int32_t year) noexcept {
+  return planet_number >= 1 && planet_number <= kLastPlanet && year <= kLastYear;
+}
+}  // namespace unit_text_detail
+
+// "));" only for the very last record of the run, else "),". Inline: a
+// run picks one for every element line.
+inline std::string_view ElementTerminator(bool file_at_end, int planet_number,
+                                          std::int32_t year) noexcept {
+  assert(unit_text_detail::InRun(planet_number, year));
+  return file_at_end && year == kLastYear && planet_number == unit_text_detail::kLastPlanet ? "));"
+                                                                                            : "),";
+}
 
 void AppendIndexLine(std::string& out, const IndexRecord& record, std::string_view terminator);
 void AppendElementLine(std::string& out, const ElementRecord& record, std::string_view terminator);
