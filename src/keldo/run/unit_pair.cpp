@@ -1,5 +1,6 @@
 #include "keldo/run/unit_pair.hpp"
 
+#include <cassert>
 #include <chrono>
 #include <functional>
 #include <span>
@@ -225,6 +226,7 @@ void UnitPair::CreateScratchFiles() {
 
 void UnitPair::CreateTemporaries() {
   for (PendingUnit* unit : {first_.get(), second_.get()}) {
+    assert(unit->stage_ == PendingUnit::Stage::None && unit->output_ == nullptr);
     unit->output_ = AtLocation(unit->unit_path_, [&] {
       return files_.CreateExclusive(unit->temporary_path_, unit->target_);
     });
@@ -288,11 +290,15 @@ bool UnitPair::Replace() {
   }
 
   const InterruptionsDeferred deferred;
+  // Both outputs are of one kind, and nothing is placed yet.
+  assert((first.scratch_ == nullptr) == (second.scratch_ == nullptr));
+  assert(!committed_ && !has_backup_);
   if (first.scratch_ != nullptr) {
     WriteInPlace();
     return true;
   }
   for (PendingUnit* unit : {&first, &second}) {
+    assert(unit->stage_ == PendingUnit::Stage::Temporary);
     AtLocation(unit->unit_path_, [&] { files_.Rename(unit->temporary_path_, unit->ready_path_); });
     unit->stage_ = PendingUnit::Stage::Ready;
   }
@@ -307,6 +313,8 @@ bool UnitPair::Replace() {
     }
   });
 
+  // Step e: both ready names exist, so recovery can finish either way.
+  assert(first.stage_ == PendingUnit::Stage::Ready && second.stage_ == PendingUnit::Stage::Ready);
   AtLocation(first.unit_path_, [&] { files_.Rename(first.ready_path_, first.target_); });
   first.stage_ = PendingUnit::Stage::None;
   committed_ = true;
@@ -317,6 +325,7 @@ bool UnitPair::Replace() {
     throw;
   }
   second.stage_ = PendingUnit::Stage::None;
+  assert(committed_ && first.stage_ == PendingUnit::Stage::None);
 
   // The pair is in place: nothing from here on may fail the run.
   BestEffort([&] {
@@ -344,6 +353,8 @@ void UnitPair::CheckStillReplaceable(const PendingUnit& unit) {
 }
 
 void UnitPair::WriteInPlace() {
+  assert(first_->scratch_ != nullptr && second_->scratch_ != nullptr);
+  assert(first_->stage_ == PendingUnit::Stage::None && second_->stage_ == PendingUnit::Stage::None);
   // Both reservations come first, so a full disk fails the run before the
   // first byte of either unit is overwritten.
   for (PendingUnit* unit : {first_.get(), second_.get()}) {
@@ -358,6 +369,9 @@ void UnitPair::WriteInPlace() {
 
 void UnitPair::UndoFirstPlacement() noexcept {
   PendingUnit& first = *first_;
+  // Only between the two placing renames: the first placed, the second not.
+  assert(committed_ && first.stage_ == PendingUnit::Stage::None &&
+         second_->stage_ == PendingUnit::Stage::Ready);
   try {
     files_.Rename(first.target_, first.ready_path_);
   } catch (...) {
