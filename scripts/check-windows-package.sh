@@ -18,7 +18,11 @@
 #      Explorer entry's command, run on a folder where the installed
 #      keldo-sample wrote a data set, opens the window there and Start
 #      converts it; while that window is open, an uninstall removes nothing
-#      (no file, no registry value) and leaves it running;
+#      (no file, no registry value) and leaves it running; the Start menu
+#      shortcut's target, started in its "Start in" folder (the install
+#      folder, which holds no data), shows the folder picker; the folder of
+#      a data set typed into it opens the window there, and Start writes
+#      the installed tavrune-convert.exe's units, byte for byte;
 #   4. the uninstaller, run silently, leaves nothing of the package: every
 #      file under drive_c is as it was before the install, and no registry
 #      key is there that was not there before.
@@ -119,6 +123,50 @@ reg_value() {
   done
   tr -d '\r' <<<"$answer" | sed -n "s/^    $name    REG_[A-Z_]*    //p"
 }
+# shortcut_field FILE FIELD: a field of a Windows shortcut (.lnk): its
+# target (FIELD "target": the local path of its location record), its
+# "Start in" folder ("folder") or its arguments ("arguments"); nothing
+# when the shortcut has no such field.
+shortcut_field() {
+  local -a b
+  mapfile -t b < <(od -An -v -tu1 -w1 "$1" | tr -d ' ')
+  u16() { echo $(( b[$1] | b[$1 + 1] << 8 )); }
+  u32() { echo $(( b[$1] | b[$1 + 1] << 8 | b[$1 + 2] << 16 | b[$1 + 3] << 24 )); }
+  local flags at=76 i n field code
+  flags=$(u32 20)
+  (( flags & 1 )) && at=$(( at + 2 + $(u16 76) ))  # the item list
+  if (( flags & 2 )); then                          # the location record
+    if [ "$2" = target ] && (( $(u32 $((at + 8))) & 1 )); then
+      i=$(( at + $(u32 $((at + 16))) ))
+      while (( b[i] )); do printf %b "\\x$(printf %x "${b[i]}")"; i=$(( i + 1 )); done
+      echo
+      return
+    fi
+    at=$(( at + $(u32 "$at") ))
+  fi
+  local wanted
+  case $2 in folder) wanted=16 ;; arguments) wanted=32 ;; *) return 0 ;; esac
+  # The texts, each a count and its characters (UTF-16 when flag 0x80 is
+  # set): name, relative path, "Start in" folder, arguments.
+  for field in 4 8 16 32; do
+    (( flags & field )) || continue
+    n=$(u16 "$at")
+    at=$(( at + 2 ))
+    if (( field == wanted )); then
+      # Up to a NUL, which wine counts in.
+      for (( i = 0; i < n; i++ )); do
+        if (( flags & 128 )); then
+          code=$(( b[at + 2 * i] | b[at + 2 * i + 1] << 8 ))
+        else code=${b[at + i]}; fi
+        (( code )) || break
+        printf %b "$(printf '\\u%04x' "$code")"
+      done
+      echo
+      return
+    fi
+    (( flags & 128 )) && at=$(( at + 2 * n )) || at=$(( at + n ))
+  done
+}
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\KELDO Converter'
 explorer_key='HKLM\Software\Classes\Directory\shell\keldo-converter'
 snapshot >"$work/before"
@@ -189,6 +237,46 @@ entries=$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninsta
 # when it returns (the value of _?= has spaces and must not be quoted).
 # Then Alt+F4 closes the window.
 if [ -n "${KELDO_INSIDE_XVFB:-}" ] && command -v xdotool >/dev/null; then
+  # visible_window TITLE SECONDS: the id of a mapped window titled exactly
+  # TITLE, once there is one within SECONDS; else it fails.
+  visible_window() {
+    local id deadline=$((SECONDS + $2))
+    while ((SECONDS < deadline)); do
+      id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
+      [ -z "$id" ] || { echo "$id"; return 0; }
+      sleep 0.1
+    done
+    return 1
+  }
+  # press_start WINDOW FOLDER: clicks Start's middle (left 312, top 8, 75
+  # by 25) until both units are in FOLDER. Without a window manager a click
+  # before the window takes input is lost: press again, 10 s each, 3 times.
+  press_start() {
+    local deadline
+    for _ in 1 2 3; do
+      xdotool mousemove --window "$1" 349 20 click 1
+      deadline=$((SECONDS + 10))
+      while ((SECONDS < deadline)); do
+        [ -f "$2/ixsat.pas" ] && [ -f "$2/elsat.pas" ] && return 0
+        sleep 0.1
+      done
+    done
+    return 1
+  }
+  # close_window WINDOW: Alt+F4 on WINDOW until the program started last
+  # ($window) has ended; the focus may come late without a window manager,
+  # so it is pressed again every 4 s, for 20 s. Else every wine process ends.
+  close_window() {
+    local deadline=$((SECONDS + 20)) pressed
+    while ((SECONDS < deadline)) && kill -0 "$window" 2>/dev/null; do
+      [ -z "$1" ] || xdotool windowfocus --sync "$1" key --clearmodifiers alt+F4 2>/dev/null || true
+      pressed=$SECONDS
+      while ((SECONDS < pressed + 4)) && kill -0 "$window" 2>/dev/null; do sleep 0.1; done
+    done
+    kill -0 "$window" 2>/dev/null && { fail "Alt+F4 did not close the window"; "$wineserver" -k; }
+    wait "$window" 2>/dev/null || true
+    window=""
+  }
   mkdir "$work/data"
   folder=$(winepath -w "$work/data")
   wine "$target/bin/keldo-sample.exe" --records-per-file 1 "$folder" >/dev/null 2>&1 || true
@@ -197,23 +285,8 @@ if [ -n "${KELDO_INSIDE_XVFB:-}" ] && command -v xdotool >/dev/null; then
   printf '@%s\r\n' "${command//%1/$folder}" >"$work/explorer-entry.bat"
   (cd "$drive" && exec wine cmd /c "$(winepath -w "$work/explorer-entry.bat")") &
   window=$!
-  id=""
-  for _ in $(seq 300); do
-    id=$(xdotool search --onlyvisible --name '^KELDO Converter$' 2>/dev/null | head -1) || true
-    [ -z "$id" ] || break
-    sleep 0.1
-  done
-  if [ -n "$id" ]; then
-    # Start's middle (left 312, top 8, 75 by 25); without a window manager
-    # a click before the window takes input is lost: press again, bounded.
-    for _ in 1 2 3; do
-      xdotool mousemove --window "$id" 349 20 click 1
-      for _ in $(seq 100); do
-        [ -f "$work/data/ixsat.pas" ] && [ -f "$work/data/elsat.pas" ] && break 2
-        sleep 0.1
-      done
-    done
-    [ -f "$work/data/ixsat.pas" ] && [ -f "$work/data/elsat.pas" ] &&
+  if id=$(visible_window 'KELDO Converter' 30); then
+    press_start "$id" "$work/data" &&
       echo "the window opened by the Explorer entry converted $folder" ||
       fail "Start in the window opened by the Explorer entry wrote no units in $folder"
   else
@@ -229,16 +302,60 @@ if [ -n "${KELDO_INSIDE_XVFB:-}" ] && command -v xdotool >/dev/null; then
   check_value "$explorer_key\\command" "" "\"$windows_target\\bin\\tavrune.exe\" \"%1\""
   kill -0 "$window" 2>/dev/null || fail "the window did not stay open during the uninstall"
   echo "an uninstall while the window was open removed nothing"
-  for _ in 1 2 3 4 5; do
-    [ -z "$id" ] || xdotool windowfocus --sync "$id" key --clearmodifiers alt+F4 2>/dev/null || true
-    for _ in $(seq 40); do
-      kill -0 "$window" 2>/dev/null || break 2
-      sleep 0.1
+  close_window "$id"
+
+  # The Start menu shortcut, started as a click on it starts it: its target
+  # in its "Start in" folder, the install folder, which holds no data. The
+  # folder picker comes; the folder of a data set the installed
+  # keldo-sample wrote is typed into it and opened; Start in the window
+  # that then opens writes both units there, byte for byte those of the
+  # installed tavrune-convert.exe from a copy of the same set.
+  mkdir "$work/picked" "$work/companion"
+  picked=$(winepath -w "$work/picked")
+  wine "$target/bin/keldo-sample.exe" --records-per-file 1 "$picked" >/dev/null 2>&1 || true
+  cp -r "$work/picked/lowprec" "$work/companion/"
+  wine "$target/bin/tavrune-convert.exe" --low --quiet -C "$(winepath -w "$work/companion")" \
+    >/dev/null 2>&1 || true
+  [ -f "$work/companion/ixsat.pas" ] && [ -f "$work/companion/elsat.pas" ] ||
+    fail "the installed tavrune-convert.exe wrote no units from the picked set"
+  link_target=$(shortcut_field "$shortcut" target)
+  link_folder=$(shortcut_field "$shortcut" folder)
+  [ "$link_target" = "$windows_target\bin\tavrune.exe" ] ||
+    fail "the shortcut starts '$link_target', not the installed tavrune.exe"
+  link_arguments=$(shortcut_field "$shortcut" arguments)
+  [ -z "$link_arguments" ] || fail "the shortcut passes '$link_arguments' to tavrune.exe"
+  echo "Start menu shortcut: $link_target, started in '$link_folder'"
+  (cd "$(winepath -u "${link_folder:-C:\\}")" && exec wine "$link_target") &
+  window=$!
+  id=""
+  if picker=$(visible_window 'Open a Data Folder' 30); then
+    # Typed into the name box, which has the focus; Enter opens it.
+    for _ in 1 2 3; do
+      xdotool windowfocus --sync "$picker" 2>/dev/null || true
+      xdotool type --delay 20 "$picked"
+      xdotool key Return
+      id=$(visible_window 'KELDO Converter' 10) && break
+      xdotool key ctrl+a BackSpace
     done
-  done
-  kill -0 "$window" 2>/dev/null && { fail "Alt+F4 did not close the window"; "$wineserver" -k; }
-  wait "$window" 2>/dev/null || true
-  window=""
+    if [ -n "$id" ]; then
+      press_start "$id" "$work/picked" ||
+        fail "Start in the window opened by the Start menu shortcut wrote no units in $picked"
+      if [ -f "$work/picked/ixsat.pas" ] && [ -f "$work/picked/elsat.pas" ]; then
+        cmp -s "$work/picked/ixsat.pas" "$work/companion/ixsat.pas" &&
+          cmp -s "$work/picked/elsat.pas" "$work/companion/elsat.pas" &&
+          echo "the window started by the Start menu shortcut converted the folder picked" \
+               "in its folder picker, as the installed tavrune-convert.exe does" ||
+          fail "the units the window wrote from the picked folder differ from tavrune-convert.exe's"
+      fi
+    else
+      fail "no window KELDO Converter opened on the folder typed into the folder picker"
+    fi
+  else
+    fail "the Start menu shortcut, started in '$link_folder', showed no folder picker" \
+         "'Open a Data Folder'"
+    id=$(visible_window 'KELDO Converter' 1) || true
+  fi
+  close_window "$id"
 else
   echo "SKIP: the Explorer entry and the uninstall while the window is open" \
        "(need xvfb-run and xdotool)"
