@@ -2,7 +2,6 @@
 // bounded wait that can be given up, and the holder from /proc/locks.
 #include "keldo/io/posix_file_system.hpp"
 
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -10,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <csignal>  // kill(), to ask whether a holder still lives
 #include <cstdio>
 #include <ctime>
 #include <memory>
